@@ -1,0 +1,135 @@
+#pragma once
+// Runs a blocking closure on a serial work queue from a coroutine without blocking the coroutine's thread.
+// Stopping the coroutine's token only sets a flag the closure may poll; a closure not yet started is skipped.
+
+#include "platform/Cancellation.h"
+#include "platform/WorkQueue.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <type_traits>
+#include <utility>
+
+namespace tonwick::BlockingAudioWork {
+
+// The cancellation flag shared by one run's stop handler, its queued item and its closure.
+class Cancellation {
+public:
+    void cancel() {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+    }
+    bool isCancelled() const {
+        std::lock_guard lock(mutex_);
+        return cancelled_;
+    }
+    // For closures that poll between units of work.
+    void throwIfCancelled() const {
+        if (isCancelled())
+            throw CancellationError{};
+    }
+
+private:
+    mutable std::mutex mutex_;
+    bool cancelled_ = false;
+};
+
+namespace detail {
+
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+    template <typename Work>
+    void capture(Work& work, const Cancellation& cancellation) {
+        value.emplace(work(cancellation));
+    }
+    T take() {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
+
+template <>
+struct Outcome<void> {
+    std::exception_ptr error;
+    template <typename Work>
+    void capture(Work& work, const Cancellation& cancellation) {
+        work(cancellation);
+    }
+    void take() {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
+struct CancelOnStop {
+    std::shared_ptr<Cancellation> cancellation;
+    void operator()() const { cancellation->cancel(); }
+};
+
+template <typename T, typename Work>
+class Awaiter {
+public:
+    Awaiter(WorkQueue& queue, std::stop_token token, Work work)
+        : queue_(queue), token_(std::move(token)), work_(std::move(work)) {}
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        // Runs the handler at once when the token is already stopped, before anything is queued.
+        onStop_.emplace(token_, CancelOnStop{cancellation_});
+        resumeContext_ = std::make_unique<QObject>();
+        QObject* context = resumeContext_.get();
+        queue_.submit([this, context, awaiting] {
+            if (cancellation_->isCancelled()) {
+                outcome_.error = std::make_exception_ptr(CancellationError{});
+            } else {
+                try {
+                    outcome_.capture(work_, *cancellation_);
+                } catch (...) {
+                    outcome_.error = std::current_exception();
+                }
+            }
+            QMetaObject::invokeMethod(context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+
+    T await_resume() {
+        onStop_.reset();
+        return outcome_.take();
+    }
+
+private:
+    WorkQueue& queue_;
+    std::stop_token token_;
+    Work work_;
+    std::shared_ptr<Cancellation> cancellation_ = std::make_shared<Cancellation>();
+    std::optional<std::stop_callback<CancelOnStop>> onStop_;
+    std::unique_ptr<QObject> resumeContext_;
+    Outcome<T> outcome_;
+};
+
+} // namespace detail
+
+// Runs work(const Cancellation&) on the queue and resumes the caller on its own thread, exactly once, with
+// the closure's value or exception. Cancelled before the queue reaches the item: CancellationError, then.
+template <typename Work>
+auto run(WorkQueue& queue, std::stop_token token, Work work)
+    -> QCoro::Task<std::invoke_result_t<Work&, const Cancellation&>> {
+    using T = std::invoke_result_t<Work&, const Cancellation&>;
+    if constexpr (std::is_void_v<T>)
+        co_await detail::Awaiter<T, Work>(queue, std::move(token), std::move(work));
+    else
+        co_return co_await detail::Awaiter<T, Work>(queue, std::move(token), std::move(work));
+}
+
+} // namespace tonwick::BlockingAudioWork

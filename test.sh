@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+scripts/build.sh
+build_dir=${BUILD_DIR:-build}
+export QT_QPA_PLATFORM=offscreen
+exec ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

@@ -1,0 +1,30 @@
+#include "platform/WorkQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace tonwick {
+namespace {
+
+TEST(WorkQueue, FirstUseFromManyThreadsCreatesOneQueue) {
+    std::vector<std::future<WorkQueue*>> users;
+    for (int i = 0; i < 8; ++i)
+        users.push_back(std::async(std::launch::async, [] { return &reportFilesQueue(); }));
+    WorkQueue* first = users.front().get();
+    for (auto it = users.begin() + 1; it != users.end(); ++it)
+        EXPECT_EQ(it->get(), first);
+    EXPECT_EQ(first->label(), "com.qorvel.report-files");
+}
+
+TEST(WorkQueue, LabelsAreTheSystemsOwn) {
+    EXPECT_EQ(discQueue().label(), "com.qorvel.disc-io");
+    EXPECT_EQ(inspectionQueue().label(), "com.qorvel.inspection-process");
+    EXPECT_EQ(libraryQueue().label(), "com.qorvel.library-io");
+}
+
+} // namespace
+} // namespace tonwick
