@@ -43,12 +43,10 @@ private:
 
 namespace detail {
 
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
-    template <typename Work>
-    void capture(Work& work, const Cancellation& cancellation) {
+    template <typename Work> void capture(Work& work, const Cancellation& cancellation) {
         value.emplace(work(cancellation));
     }
     T take() {
@@ -58,11 +56,9 @@ struct Outcome {
     }
 };
 
-template <>
-struct Outcome<void> {
+template <> struct Outcome<void> {
     std::exception_ptr error;
-    template <typename Work>
-    void capture(Work& work, const Cancellation& cancellation) {
+    template <typename Work> void capture(Work& work, const Cancellation& cancellation) {
         work(cancellation);
     }
     void take() {
@@ -76,11 +72,12 @@ struct CancelOnStop {
     void operator()() const { cancellation->cancel(); }
 };
 
-template <typename T, typename Work>
-class Awaiter {
+template <typename T, typename Work> class Awaiter {
 public:
     Awaiter(WorkQueue& queue, std::stop_token token, Work work)
-        : queue_(queue), token_(std::move(token)), work_(std::move(work)) {}
+        : queue_(queue)
+        , token_(std::move(token))
+        , work_(std::move(work)) {}
 
     bool await_ready() const noexcept { return false; }
 
@@ -99,7 +96,8 @@ public:
                     outcome_.error = std::current_exception();
                 }
             }
-            QMetaObject::invokeMethod(context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
         });
     }
 

@@ -10,7 +10,9 @@ namespace tonwick {
 
 class UserFacingError : public std::exception {
 public:
-    explicit UserFacingError(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+    explicit UserFacingError(QString message)
+        : message_(std::move(message))
+        , utf8_(message_.toStdString()) {}
 
     const QString& message() const { return message_; }
     const char* what() const noexcept override { return utf8_.c_str(); }

@@ -16,7 +16,13 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds duration, std::stop_token token
     QTimer* raw = timer.get();
     // The stop callback may run on another thread: it only posts the early timeout to the timer's thread.
     std::stop_callback onStop(token, [raw] {
-        QMetaObject::invokeMethod(raw, [raw] { raw->setInterval(0); raw->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            raw,
+            [raw] {
+                raw->setInterval(0);
+                raw->start();
+            },
+            Qt::QueuedConnection);
     });
     raw->start();
     co_await qCoro(raw).waitForTimeout();

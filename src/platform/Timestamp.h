@@ -20,7 +20,9 @@ struct Timestamp {
     static constexpr Timestamp distantPast() { return {std::numeric_limits<double>::lowest()}; }
 
     static Timestamp now() { return fromDateTime(QDateTime::currentDateTimeUtc()); }
-    static constexpr Timestamp fromUnixSeconds(double seconds) { return {seconds - referenceDateUnixSeconds}; }
+    static constexpr Timestamp fromUnixSeconds(double seconds) {
+        return {seconds - referenceDateUnixSeconds};
+    }
     static Timestamp fromDateTime(const QDateTime& dateTime) {
         return fromUnixSeconds(static_cast<double>(dateTime.toMSecsSinceEpoch()) / 1000.0);
     }

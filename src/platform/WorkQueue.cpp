@@ -4,7 +4,8 @@
 
 namespace tonwick {
 
-WorkQueue::WorkQueue(std::string label) : label_(std::move(label)) {
+WorkQueue::WorkQueue(std::string label)
+    : label_(std::move(label)) {
     std::thread worker([this] { runLoop(); });
     // Thread names are limited to 15 bytes; the tail of the label is the distinctive part.
     const std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;

@@ -16,8 +16,9 @@ QString root;
 class LeftoverCheck : public ::testing::Environment {
 public:
     void TearDown() override {
-        const QStringList left = QDir(temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                                   QDir::Hidden | QDir::System);
+        const QStringList left =
+            QDir(temporaryFolder())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         if (!left.isEmpty())
             ADD_FAILURE() << "left behind in TMPDIR: " << left.join(", ").toStdString();
     }
@@ -44,9 +45,13 @@ void prepareEnvironment() {
     QStandardPaths::setTestModeEnabled(false);
 }
 
-QString testRoot() { return root; }
+QString testRoot() {
+    return root;
+}
 
-QString temporaryFolder() { return root + "/tmp"; }
+QString temporaryFolder() {
+    return root + "/tmp";
+}
 
 QString buildFolder() {
     const char* build = std::getenv("TONWICK_BUILD_DIR");
