@@ -29,7 +29,7 @@ struct Timestamp {
 
     constexpr double unixSeconds() const { return secondsSinceReferenceDate + referenceDateUnixSeconds; }
     QDateTime toDateTime() const {
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unixSeconds() * 1000.0), QTimeZone::UTC);
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unixSeconds() * 1000.0), Qt::UTC);
     }
 };
 
