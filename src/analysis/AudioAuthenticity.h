@@ -1,0 +1,84 @@
+#pragma once
+// The measurement of one audio file, its nested records and its JSON coding (keys are the field names).
+// Every number in a record made by the analysis is finite; encoding a non-finite number fails.
+
+#include "analysis/JsonCoding.h"
+#include "analysis/LocalFileStamp.h"
+#include "platform/Timestamp.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tonwick {
+
+struct AudioAuthenticity {
+    // Levels per 250 Hz band relative to the loudest band, and the verdict of the source-rate test.
+    struct Spectrum {
+        std::vector<double> decibels;
+        double nyquist = 0;
+        std::optional<double> possibleSourceRate;
+
+        bool operator==(const Spectrum&) const = default;
+        json::Json toJson() const;
+        static Spectrum fromJson(const json::Json& value);
+    };
+
+    struct TrackDynamics {
+        std::optional<double> minimumPSR;
+        std::optional<int> classicDR;
+
+        bool operator==(const TrackDynamics&) const = default;
+        json::Json toJson() const;
+        static TrackDynamics fromJson(const json::Json& value);
+    };
+
+    // The values derived for display: PLR only when true peak and integrated loudness are both known.
+    struct MeasurementSummary {
+        std::optional<double> plr;
+        std::optional<double> loudnessRange;
+        std::optional<double> truePeak;
+        std::optional<TrackDynamics> trackDynamics;
+
+        bool operator==(const MeasurementSummary&) const = default;
+    };
+
+    struct FileAnalysis;
+    struct Probe;
+    struct AudioStream;
+
+    QString codec;
+    double sampleRate = 0;
+    std::optional<QString> bitDepth;
+    int channels = 0;
+    bool decodedDSD = false;
+    bool assessedCutoff = false;
+    std::optional<Spectrum> spectrum;
+    std::optional<double> integratedLoudness;
+    std::optional<double> loudnessRange;
+    std::optional<double> truePeak;
+    LocalFileStamp fileStamp;
+    QString fingerprint;
+    std::optional<TrackDynamics> trackDynamics;
+    std::optional<Timestamp> measuredAt;
+
+    bool operator==(const AudioAuthenticity&) const = default;
+
+    MeasurementSummary measurementSummary() const;
+
+    json::Json toJson() const;
+    static AudioAuthenticity fromJson(const json::Json& value);
+};
+
+// The result of analysing one file; not stored.
+struct AudioAuthenticity::FileAnalysis {
+    AudioAuthenticity report;
+    // The container's tags exactly as the prober printed them.
+    QMap<QString, QString> tags;
+    // Seconds of decoded audio.
+    double duration = 0;
+};
+
+} // namespace tonwick
