@@ -72,28 +72,28 @@ struct CancelOnStop {
     void operator()() const { cancellation->cancel(); }
 };
 
+// Copyable, since the coroutine machinery may copy an awaiter; every copy shares one state.
 template <typename T, typename Work> class Awaiter {
 public:
     Awaiter(WorkQueue& queue, std::stop_token token, Work work)
-        : queue_(queue)
-        , token_(std::move(token))
-        , work_(std::move(work)) {}
+        : state_(std::make_shared<State>(queue, std::move(token), std::move(work))) {}
 
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> awaiting) {
+        State& state = *state_;
         // Runs the handler at once when the token is already stopped, before anything is queued.
-        onStop_.emplace(token_, CancelOnStop{cancellation_});
-        resumeContext_ = std::make_unique<QObject>();
-        QObject* context = resumeContext_.get();
-        queue_.submit([this, context, awaiting] {
-            if (cancellation_->isCancelled()) {
-                outcome_.error = std::make_exception_ptr(CancellationError{});
+        state.onStop.emplace(state.token, CancelOnStop{state.cancellation});
+        state.resumeContext = std::make_unique<QObject>();
+        QObject* context = state.resumeContext.get();
+        state.queue.submit([state = state_, context, awaiting] {
+            if (state->cancellation->isCancelled()) {
+                state->outcome.error = std::make_exception_ptr(CancellationError{});
             } else {
                 try {
-                    outcome_.capture(work_, *cancellation_);
+                    state->outcome.capture(state->work, *state->cancellation);
                 } catch (...) {
-                    outcome_.error = std::current_exception();
+                    state->outcome.error = std::current_exception();
                 }
             }
             QMetaObject::invokeMethod(
@@ -102,18 +102,27 @@ public:
     }
 
     T await_resume() {
-        onStop_.reset();
-        return outcome_.take();
+        state_->onStop.reset();
+        // The resume context belongs to this thread: destroy it here, not wherever the last copy dies.
+        state_->resumeContext.reset();
+        return state_->outcome.take();
     }
 
 private:
-    WorkQueue& queue_;
-    std::stop_token token_;
-    Work work_;
-    std::shared_ptr<Cancellation> cancellation_ = std::make_shared<Cancellation>();
-    std::optional<std::stop_callback<CancelOnStop>> onStop_;
-    std::unique_ptr<QObject> resumeContext_;
-    Outcome<T> outcome_;
+    struct State {
+        State(WorkQueue& queue, std::stop_token token, Work work)
+            : queue(queue)
+            , token(std::move(token))
+            , work(std::move(work)) {}
+        WorkQueue& queue;
+        std::stop_token token;
+        Work work;
+        std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
+        std::optional<std::stop_callback<CancelOnStop>> onStop;
+        std::unique_ptr<QObject> resumeContext;
+        Outcome<T> outcome;
+    };
+    std::shared_ptr<State> state_;
 };
 
 } // namespace detail
