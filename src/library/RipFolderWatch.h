@@ -1,0 +1,62 @@
+#pragma once
+// The watched rip folder: the folder, whether it is watched, and the tracks already dealt with, kept in the
+// state file "Rip Folder.json" beside the reports folder; with the scan that lists the folder's FLAC tracks.
+
+#include "analysis/BlockingAudioWork.h"
+#include "analysis/JsonCoding.h"
+#include "analysis/LocalFileStamp.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace tonwick {
+
+struct RipFolderWatch {
+    // One FLAC file found by a scan.
+    struct Track {
+        // The watched folder's URL with the relative path appended.
+        QUrl url;
+        // Path below the folder, components joined by "/", no leading "/".
+        QString relativePath;
+        // Both size and date are known for a listed track.
+        LocalFileStamp stamp;
+
+        bool operator==(const Track&) const = default;
+    };
+
+    QUrl folder;
+    bool enabled = false;
+    // Relative path → the stamp the track had when it was dealt with.
+    QMap<QString, LocalFileStamp> handled;
+
+    bool operator==(const RipFolderWatch&) const = default;
+
+    json::Json toJson() const;
+    // Requires "folder", "enabled" and "handled"; ignores other keys.
+    static RipFolderWatch fromJson(const json::Json& value);
+};
+
+// The relative path of a file below a folder: a plain prefix test on the paths first, the file's
+// link-resolved path only when that fails; none when the file does not lie below the folder.
+std::optional<QString> relativePath(const QUrl& file, const QUrl& folder);
+
+// Every FLAC track below the folder with a known stamp, in the localised standard order of their relative
+// paths. Hidden entries, package contents, symbolic links and whole-disc images are left out. Blocking;
+// throws CancellationError, UserFacingError "The rip folder is unavailable." or a file-system error.
+QList<RipFolderWatch::Track> listRipTracks(const QUrl& folder,
+                                           const BlockingAudioWork::Cancellation& cancellation);
+
+// The state file of a reports folder: "Rip Folder.json" in the folder's parent.
+QUrl ripFolderStateFile(const QUrl& reportsDirectory);
+
+// Reads the state file; none when it does not exist. Blocking; throws on any other read or decoding error.
+std::optional<RipFolderWatch> loadRipFolderWatch(const QUrl& file);
+
+// Writes the state file atomically, creating its folder. Blocking; throws on failure, leaving the old file.
+void saveRipFolderWatch(const RipFolderWatch& watch, const QUrl& file);
+
+} // namespace tonwick

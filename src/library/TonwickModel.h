@@ -1,0 +1,223 @@
+#pragma once
+// The one library model of the application: the reports, the selection, the one running work unit with its
+// progress and texts, the rip-folder watch and the automatic-publishing switch. It lives on the GUI thread;
+// every observed property emits its change signal only when it is assigned a different value.
+
+#include "analysis/BlockingAudioWork.h"
+#include "library/FileChooser.h"
+#include "library/RipFolderWatch.h"
+#include "library/UserFacingDescription.h"
+#include "reports/ReportStorage.h"
+#include "reports/TonwickReport.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace tonwick {
+
+class TonwickModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // The state of the running work unit that the status area shows.
+    struct Progress {
+        QString action;
+        QString item;
+        qint64 finished = 0;
+        qint64 total = 0;
+        double fraction = 0;
+
+        bool operator==(const Progress&) const = default;
+    };
+
+    // A running task: cancelling it stops the token the task was started with. GUI thread only.
+    class TaskHandle {
+    public:
+        void cancel() { stopSource_.request_stop(); }
+        bool isCancelled() const { return stopSource_.stop_requested(); }
+        std::stop_token token() const { return stopSource_.get_token(); }
+
+    private:
+        std::stop_source stopSource_;
+    };
+
+    // Waits for the duration; throws CancellationError as soon as the token is stopped.
+    using Sleeper = std::function<QCoro::Task<>(std::chrono::milliseconds, std::stop_token)>;
+    // The body of a work unit; the token is stopped when the unit is cancelled.
+    using Operation = std::function<QCoro::Task<>(std::stop_token)>;
+    // Progress of one batch item, 0 to 1; callable from any thread.
+    using ProgressCallback = std::function<void(double)>;
+
+    // One item of an analysis batch: its shown name and the step that makes its report.
+    struct BatchItem {
+        QString name;
+        std::function<QCoro::Task<TonwickReport>(ProgressCallback, std::stop_token)> step;
+    };
+
+    // What became of an edit handed to saveTrackDetails.
+    enum class SaveOutcome {
+        started,   // the "Saving details…" unit runs; its outcome shows as status or issue
+        unchanged, // the edited details equal the report's: nothing to save
+        busy,      // another unit runs or the library is loading: nothing was saved, keep the edit
+    };
+
+    static constexpr std::chrono::milliseconds ripScanInterval{12000};
+
+    // The default report storage, the system's sleep and the given open panels.
+    explicit TonwickModel(std::shared_ptr<FileChooser> fileChooser, QObject* parent = nullptr);
+    TonwickModel(ReportStorage store, std::shared_ptr<FileChooser> fileChooser, Sleeper sleeper,
+                 QObject* parent = nullptr);
+    ~TonwickModel() override;
+
+    // Observed state.
+    const QList<TonwickReport>& reports() const { return reports_; }
+    const QSet<QString>& selection() const { return selection_; }
+    const std::optional<Progress>& progress() const { return progress_; }
+    const QString& status() const { return status_; }
+    const QSet<QString>& queuedRemovalIDs() const { return queuedRemovalIDs_; }
+    const std::optional<QString>& issue() const { return issue_; }
+    bool loading() const { return loading_; }
+    bool loaded() const { return loaded_; }
+    // The running unit's task; absent when idle.
+    const std::shared_ptr<TaskHandle>& work() const { return work_; }
+    bool automaticPublishingEnabled() const { return automaticPublishingEnabled_; }
+    bool publishingAutomatically() const { return publishingAutomatically_; }
+    const std::optional<QString>& automaticPublishingIssue() const { return automaticPublishingIssue_; }
+    const std::optional<RipFolderWatch>& ripWatch() const { return ripWatch_; }
+    const std::optional<QString>& ripWatchIssue() const { return ripWatchIssue_; }
+    const ReportStorage& store() const { return store_; }
+
+    // What the views write.
+    void setSelection(QSet<QString> selection);
+    void setIssue(std::optional<QString> issue);
+    void setAutomaticPublishingIssue(std::optional<QString> issue);
+    // Stores the switch in the settings; on, starts automatic publishing when due; off, stops it.
+    void setAutomaticPublishingEnabled(bool enabled);
+
+    // Derived values.
+    std::optional<TonwickReport> selectedReport() const;
+    bool isBusy() const;
+    QList<TonwickReport> publishableReports() const;
+
+    // Reads the stored reports and the rip-folder state once per model; later calls return at once.
+    QCoro::Task<> load();
+
+    // Starts a work unit unless the model is busy; the operation begins on a later turn of the event loop.
+    void startWork(QString action, bool automatic, Operation operation);
+
+    void chooseFilesToAnalyze();
+    void analyzeFiles(QList<QUrl> urls);
+    void reanalyze(TonwickReport report, std::optional<QUrl> file);
+    void chooseOriginalFile(TonwickReport report);
+    SaveOutcome saveTrackDetails(TonwickReport report, PublishedInspection::Metadata metadata);
+    void queueRemoval(QSet<QString> ids);
+    void setRipMonitoringEnabled(bool enabled);
+    void chooseRipFolder();
+
+    // Brings an item's analysis fraction to the model on the GUI thread; callable from any thread.
+    static void relayProgress(QPointer<TonwickModel> model, QString action, qint64 finished, QString item,
+                              double fraction);
+
+signals:
+    void reportsChanged();
+    void selectionChanged();
+    void progressChanged();
+    void statusChanged();
+    void queuedRemovalIDsChanged();
+    void issueChanged();
+    void loadingChanged();
+    void loadedChanged();
+    void workChanged();
+    void automaticPublishingEnabledChanged();
+    void publishingAutomaticallyChanged();
+    void automaticPublishingIssueChanged();
+    void ripWatchChanged();
+    void ripWatchIssueChanged();
+
+private:
+    void setReports(QList<TonwickReport> reports);
+    void setProgress(std::optional<Progress> progress);
+    void setStatus(QString status);
+    void setQueuedRemovalIDs(QSet<QString> ids);
+    void setLoading(bool loading);
+    void setLoaded(bool loaded);
+    void setWork(std::shared_ptr<TaskHandle> work);
+    void setPublishingAutomatically(bool automatic);
+    void setRipWatch(std::optional<RipFolderWatch> watch);
+    void setRipWatchIssue(std::optional<QString> issue);
+
+    QUrl ripFolderStateFile() const;
+
+    // Work units.
+    static QCoro::Task<> runWork(QPointer<TonwickModel> model, bool automatic, Operation operation,
+                                 std::shared_ptr<TaskHandle> task);
+    void finishWork(bool automatic, bool cancelled);
+    void summarizeBatch(qint64 saved, QSet<QString> removed, QStringList failures, std::stop_token token);
+    // Automatic publishing arrives with the publishing client; until then nothing is ever due.
+    void startAutomaticPublishingIfNeeded();
+
+    // Editing and removal.
+    QCoro::Task<> saveEditedReport(TonwickReport report, std::stop_token token);
+    void upsertReport(TonwickReport report);
+    QCoro::Task<QSet<QString>> removeQueuedReports(bool silent, std::stop_token token);
+
+    // Analysis of chosen files, the batch runner and reanalysis.
+    QCoro::Task<> findAndAnalyzeFiles(QList<QUrl> urls, std::stop_token token);
+    QCoro::Task<TonwickReport> analyzeFile(QUrl file, ProgressCallback progress, std::stop_token token);
+    QCoro::Task<> runAnalysisBatch(QList<BatchItem> items, QString title, std::stop_token token);
+    QCoro::Task<> runReanalysis(QUrl file, std::optional<QUrl> chosen, TonwickReport earlier,
+                                std::stop_token token);
+    QCoro::Task<TonwickReport> reanalyzeFile(QUrl file, ProgressCallback progress, TonwickReport earlier,
+                                             std::stop_token token);
+
+    // The rip-folder monitor, new-track checks, choosing, pausing and resuming.
+    void restartRipMonitor();
+    static QCoro::Task<> runRipMonitor(QPointer<TonwickModel> model, std::chrono::milliseconds interval,
+                                       Sleeper sleep, std::stop_token token);
+    QCoro::Task<> scanRipFolder(std::stop_token token);
+    bool isNewRip(const RipFolderWatch::Track& track, const RipFolderWatch& watch) const;
+    QCoro::Task<> analyzeNewRips(QList<RipFolderWatch::Track> ready, RipFolderWatch watch,
+                                 std::stop_token token);
+    void deferRipsIfCancelled(const QList<RipFolderWatch::Track>& ready, const std::stop_token& token);
+    QCoro::Task<TonwickReport> analyzeRipTrack(RipFolderWatch::Track track, ProgressCallback progress,
+                                               QHash<QString, QString> expectedFingerprints,
+                                               std::stop_token token);
+    QCoro::Task<> watchRipFolder(QUrl folder, std::stop_token token);
+    QCoro::Task<> saveRipWatch(RipFolderWatch watch, std::stop_token token);
+
+    QList<TonwickReport> reports_;
+    QSet<QString> selection_;
+    std::optional<Progress> progress_;
+    QString status_;
+    QSet<QString> queuedRemovalIDs_;
+    std::optional<QString> issue_;
+    bool loading_ = true;
+    bool loaded_ = false;
+    std::shared_ptr<TaskHandle> work_;
+    ReportStorage store_;
+    bool automaticPublishingEnabled_ = false;
+    bool publishingAutomatically_ = false;
+    std::optional<QString> automaticPublishingIssue_;
+    std::optional<RipFolderWatch> ripWatch_;
+    std::optional<QString> ripWatchIssue_;
+    std::shared_ptr<TaskHandle> ripMonitor_;
+    QHash<QString, LocalFileStamp> previousRipScan_;
+    QHash<QString, LocalFileStamp> deferredRips_;
+
+    std::shared_ptr<FileChooser> fileChooser_;
+    Sleeper sleep_;
+};
+
+} // namespace tonwick
