@@ -65,6 +65,15 @@ std::strong_ordering compareScalarOrder(QStringView a, QStringView b) {
     return a.size() <=> b.size();
 }
 
+bool canonicallyEquivalent(QStringView a, QStringView b) {
+    if (a == b)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return false;
+    return a.toString().normalized(QString::NormalizationForm_D) ==
+           b.toString().normalized(QString::NormalizationForm_D);
+}
+
 struct LocalizedStandardOrder::Collation {
     std::optional<QCollator> collator;
     UCollator* root = nullptr;

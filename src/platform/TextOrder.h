@@ -19,6 +19,9 @@ inline bool scalarOrderLess(QStringView a, QStringView b) {
     return compareScalarOrder(a, b) < 0;
 }
 
+// Unicode canonical equivalence: composed and decomposed forms of the same text are equal.
+bool canonicallyEquivalent(QStringView a, QStringView b);
+
 // A collation for one locale, made once and reused for many comparisons on one thread. The C/POSIX locale
 // takes the language-neutral root collation, so that numbers still compare by value there.
 class LocalizedStandardOrder {
