@@ -31,8 +31,9 @@ void prepareEnvironment() {
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create the test root folder");
     root = QString::fromStdString(pattern);
-    for (const char* name : {"data", "cache", "config", "home", "tmp"})
+    for (const char* name : {"data", "cache", "config", "home", "tmp", "runtime"})
         QDir(root).mkpath(name);
+    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto set = [](const char* variable, const QString& value) {
         setenv(variable, QFile::encodeName(value).constData(), 1);
     };
@@ -41,6 +42,8 @@ void prepareEnvironment() {
     set("XDG_CONFIG_HOME", root + "/config");
     set("HOME", root + "/home");
     set("TMPDIR", root + "/tmp");
+    // Qt's GUI platforms otherwise make a runtime folder of their own in TMPDIR.
+    set("XDG_RUNTIME_DIR", root + "/runtime");
     setenv("TZ", "UTC", 1);
     QStandardPaths::setTestModeEnabled(false);
 }
