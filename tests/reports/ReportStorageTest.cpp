@@ -1,0 +1,211 @@
+#include "reports/ReportStorage.h"
+#include "platform/LocalPath.h"
+#include "reports/ReportSamples.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace tonwick {
+namespace {
+
+using test::sampleReport;
+
+class ReportStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            test::testRoot() + "/storage-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + "/Reports";
+        storage_.directory = QUrl::fromLocalFile(folder_ + "/");
+    }
+    void TearDown() override { QDir(folder_).removeRecursively(); }
+
+    QString path(const QString& name) const { return folder_ + "/" + name; }
+    void writeFile(const QString& name, const QByteArray& bytes) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray readFile(const QString& name) const {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList entries() const {
+        return QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                       QDir::Name);
+    }
+    ReportStorage::Catalogue load() const {
+        return storage_.loadCatalogue(BlockingAudioWork::Cancellation{});
+    }
+
+    QString folder_;
+    ReportStorage storage_;
+};
+
+TEST(ReportFileName, Base64WithSlashReplaced) {
+    EXPECT_EQ(ReportStorage::reportFileName("abc"), QStringLiteral("YWJj.json"));
+    EXPECT_EQ(ReportStorage::reportFileName("???"), QStringLiteral("Pz8_.json"));
+    EXPECT_EQ(ReportStorage::reportFileName(">>>"), QStringLiteral("Pj4+.json"));
+    EXPECT_EQ(ReportStorage::reportFileName("a"), QStringLiteral("YQ==.json"));
+    EXPECT_EQ(ReportStorage::reportFileName(QString(64, u'f')).size(), 93);
+    EXPECT_EQ(ReportStorage::reportFileName(QString(43, u'A') + "=:12").size(), 69);
+}
+
+TEST(ReportStorageDefault, LivesInApplicationData) {
+    const QString expected = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Tonwick/Reports";
+    EXPECT_EQ(QString::fromUtf8(localPathBytes(ReportStorage::defaultStorage().directory)).chopped(1),
+              expected);
+    EXPECT_EQ(&ReportStorage::defaultStorage(), &ReportStorage::defaultStorage());
+}
+
+TEST_F(ReportStorageTest, FirstLoadCreatesAPrivateFolder) {
+    const ReportStorage::Catalogue catalogue = load();
+    EXPECT_TRUE(catalogue.reports.isEmpty());
+    EXPECT_EQ(catalogue.unreadable, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder_).constData(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(ReportStorageTest, SavedReportsLoadNewestFirstWithUndatedLast) {
+    TonwickReport old = sampleReport("old");
+    old.measurement.measuredAt = Timestamp{100};
+    TonwickReport newest = sampleReport("newest");
+    newest.measurement.measuredAt = Timestamp{300};
+    TonwickReport undated = sampleReport("undated");
+    undated.measurement.measuredAt.reset();
+    TonwickReport middle = sampleReport("middle");
+    middle.measurement.measuredAt = Timestamp{200};
+    // "???" in Base64 holds a "/", which the file name replaces.
+    TonwickReport slashed = sampleReport("slashed");
+    slashed.id = "???";
+    slashed.measurement.measuredAt = Timestamp{50};
+    for (const TonwickReport& report : {old, undated, newest, middle, slashed})
+        storage_.save(report);
+
+    const ReportStorage::Catalogue catalogue = load();
+    EXPECT_EQ(catalogue.unreadable, 0);
+    ASSERT_EQ(catalogue.reports.size(), 5);
+    EXPECT_EQ(catalogue.reports[0], newest);
+    EXPECT_EQ(catalogue.reports[1], middle);
+    EXPECT_EQ(catalogue.reports[2], old);
+    EXPECT_EQ(catalogue.reports[3], slashed);
+    EXPECT_EQ(catalogue.reports[4], undated);
+    EXPECT_TRUE(entries().contains("Pz8_.json"));
+    // Compact JSON exactly as the record encodes, and nothing else left in the folder.
+    EXPECT_EQ(readFile(ReportStorage::reportFileName(old.id)).toStdString(), old.toJson().dump());
+    EXPECT_EQ(entries().size(), 5);
+}
+
+TEST_F(ReportStorageTest, SavingAgainReplacesTheFileWhole) {
+    TonwickReport report = sampleReport("a");
+    storage_.save(report);
+    report.metadata.title = "Second";
+    report.publicID = "published";
+    storage_.save(report);
+    EXPECT_EQ(entries(), QStringList{ReportStorage::reportFileName(report.id)});
+    const ReportStorage::Catalogue catalogue = load();
+    ASSERT_EQ(catalogue.reports.size(), 1);
+    EXPECT_EQ(catalogue.reports[0], report);
+}
+
+TEST_F(ReportStorageTest, FailedSaveKeepsTheEarlierFile) {
+    TonwickReport report = sampleReport("a");
+    storage_.save(report);
+    const QByteArray before = readFile(ReportStorage::reportFileName(report.id));
+    TonwickReport broken = report;
+    broken.duration = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(storage_.save(broken), json::Json::exception);
+    // A folder in the report's place cannot be replaced by a file.
+    TonwickReport blocked = sampleReport("b");
+    ASSERT_TRUE(QDir().mkpath(path(ReportStorage::reportFileName(blocked.id))));
+    EXPECT_THROW(storage_.save(blocked), std::filesystem::filesystem_error);
+    EXPECT_EQ(readFile(ReportStorage::reportFileName(report.id)), before);
+    EXPECT_EQ(entries().size(), 2); // no temporary file stays behind
+}
+
+TEST_F(ReportStorageTest, UnusableEntriesAreCountedOrIgnored) {
+    const TonwickReport valid = sampleReport("valid");
+    storage_.save(valid);
+    const QByteArray validBytes = readFile(ReportStorage::reportFileName(valid.id));
+    const TonwickReport other = sampleReport("other");
+    const QString otherName = ReportStorage::reportFileName(other.id);
+
+    // Ignored, not counted.
+    writeFile("a.JSON", validBytes);
+    writeFile(".a.json", validBytes);
+    writeFile("noextension", validBytes);
+    writeFile(".YWJj.json.k2Jd9a", validBytes);
+    // Counted as unreadable, and left where they are.
+    writeFile("elsewhere.json", validBytes);                          // name does not match
+    writeFile(ReportStorage::reportFileName("x"), "{\"id\": \"x\"");  // not JSON
+    writeFile(ReportStorage::reportFileName("y"), "{\"id\": \"y\"}"); // not a report
+    writeFile(ReportStorage::reportFileName("z"), QByteArray());      // empty
+    ASSERT_TRUE(QDir().mkpath(path("folder.json")));                  // a folder
+    std::filesystem::create_symlink(path(ReportStorage::reportFileName(valid.id)).toStdString(),
+                                    path(otherName).toStdString());                 // a link
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.json")).constData(), 0600), 0); // no regular file
+    {
+        // A sparse file far above the size cap.
+        QFile huge(path(ReportStorage::reportFileName("huge")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write("{\"id\":");
+        ASSERT_TRUE(huge.resize(3LL * 1024 * 1024 * 1024));
+    }
+
+    const QStringList before = entries();
+    const ReportStorage::Catalogue catalogue = load();
+    ASSERT_EQ(catalogue.reports.size(), 1);
+    EXPECT_EQ(catalogue.reports[0], valid);
+    EXPECT_EQ(catalogue.unreadable, 8);
+    EXPECT_EQ(entries(), before);
+}
+
+TEST_F(ReportStorageTest, OnlyTheFileNamedAfterTheIdentityIsLoaded) {
+    TonwickReport report = sampleReport("a");
+    storage_.save(report);
+    writeFile("copy.json", readFile(ReportStorage::reportFileName(report.id)));
+    const ReportStorage::Catalogue catalogue = load();
+    EXPECT_EQ(catalogue.reports.size(), 1);
+    EXPECT_EQ(catalogue.unreadable, 1);
+}
+
+TEST_F(ReportStorageTest, CancellationBeforeTheFirstEntryEndsTheLoad) {
+    for (const char* seed : {"a", "b", "c"})
+        storage_.save(sampleReport(seed));
+    BlockingAudioWork::Cancellation cancellation;
+    cancellation.cancel();
+    EXPECT_THROW(storage_.loadCatalogue(cancellation), CancellationError);
+}
+
+TEST_F(ReportStorageTest, FolderErrorsEndTheLoad) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder_).path()));
+    QFile blocker(folder_);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(load(), std::filesystem::filesystem_error);
+    EXPECT_THROW(storage_.save(sampleReport("a")), std::filesystem::filesystem_error);
+    QFile::remove(folder_);
+}
+
+TEST_F(ReportStorageTest, RemoveDeletesAndToleratesAMissingFile) {
+    const TonwickReport report = sampleReport("a");
+    storage_.save(report);
+    storage_.remove(report);
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_NO_THROW(storage_.remove(report));
+    // Any other failure is thrown.
+    ASSERT_TRUE(QDir().mkpath(path(ReportStorage::reportFileName(report.id))));
+    EXPECT_THROW(storage_.remove(report), std::filesystem::filesystem_error);
+}
+
+} // namespace
+} // namespace tonwick
