@@ -129,6 +129,8 @@ private:
 
 // Runs work(const Cancellation&) on the queue and resumes the caller on its own thread, exactly once, with
 // the closure's value or exception. Cancelled before the queue reaches the item: CancellationError, then.
+// With g++ 12, pass the closure as a named variable (std::move it in): a lambda written inside the co_await
+// expression is destroyed twice when its captures have destructors.
 template <typename Work>
 auto run(WorkQueue& queue, std::stop_token token, Work work)
     -> QCoro::Task<std::invoke_result_t<Work&, const Cancellation&>> {
