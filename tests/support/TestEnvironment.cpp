@@ -56,10 +56,7 @@ QString temporaryFolder() {
     return root + "/tmp";
 }
 
-QString buildFolder() {
-    const char* build = std::getenv("TONWICK_BUILD_DIR");
-    return build ? QString::fromLocal8Bit(build) : QString();
-}
+QString buildFolder() { return QString::fromUtf8(TONWICK_BUILD_DIR); }
 
 int runAllTests() {
     ::testing::AddGlobalTestEnvironment(new LeftoverCheck);
