@@ -1,6 +1,6 @@
 #include "analysis/Fingerprint.h"
 
-#include <QFile>
+#include "platform/LocalPath.h"
 
 #include <openssl/evp.h>
 
@@ -33,8 +33,7 @@ struct DigestContextDeleter {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-QByteArray sha256OfFile(const QString& path, const std::function<void()>& throwIfCancelled) {
-    const QByteArray encoded = QFile::encodeName(path);
+QByteArray sha256OfFile(const QByteArray& encoded, const std::function<void()>& throwIfCancelled) {
     const int descriptor = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         throw std::system_error(errno, std::generic_category(), "cannot open " + encoded.toStdString());
@@ -75,7 +74,7 @@ QStringList hexStrings(const QByteArray& digest) {
 QString fingerprintFile(const QUrl& url, const LocalFileStamp& stamp,
                         const std::function<void()>& throwIfCancelled) {
     verifyFileUnchanged(url, stamp);
-    const QByteArray digest = sha256OfFile(url.toLocalFile(), throwIfCancelled);
+    const QByteArray digest = sha256OfFile(localPathBytes(url), throwIfCancelled);
     verifyFileUnchanged(url, stamp);
     return hexStrings(digest).join(QString());
 }

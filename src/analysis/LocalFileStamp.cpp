@@ -1,6 +1,7 @@
 #include "analysis/LocalFileStamp.h"
 
 #include "analysis/UserFacingError.h"
+#include "platform/LocalPath.h"
 
 #include <QFile>
 
@@ -25,10 +26,13 @@ LocalFileStamp LocalFileStamp::fromJson(const json::Json& value) {
 }
 
 FileStatus readFileStatus(const QString& path) {
-    const QByteArray encoded = QFile::encodeName(path);
+    return readFileStatus(QFile::encodeName(path));
+}
+
+FileStatus readFileStatus(const QByteArray& pathBytes) {
     struct stat status {};
-    if (::stat(encoded.constData(), &status) != 0)
-        throw std::filesystem::filesystem_error("cannot read the file's attributes", encoded.toStdString(),
+    if (::stat(pathBytes.constData(), &status) != 0)
+        throw std::filesystem::filesystem_error("cannot read the file's attributes", pathBytes.toStdString(),
                                                 std::error_code(errno, std::generic_category()));
     // Offsetting the whole seconds first keeps sub-microsecond precision in the double.
     const auto referenceSeconds = static_cast<qint64>(Timestamp::referenceDateUnixSeconds);
@@ -38,7 +42,7 @@ FileStatus readFileStatus(const QString& path) {
 }
 
 void verifyFileUnchanged(const QUrl& url, const LocalFileStamp& stamp) {
-    const FileStatus status = readFileStatus(url.toLocalFile());
+    const FileStatus status = readFileStatus(localPathBytes(url));
     if (!status.isRegularFile || status.stamp != stamp)
         throw UserFacingError(
             QStringLiteral("The file changed during analysis. Reopen the inspector to try again."));

@@ -5,6 +5,7 @@
 #include "analysis/JsonCoding.h"
 #include "platform/Timestamp.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -29,6 +30,7 @@ struct FileStatus {
 };
 
 // Throws std::filesystem::filesystem_error when the values cannot be read (for example a missing file).
+FileStatus readFileStatus(const QByteArray& pathBytes);
 FileStatus readFileStatus(const QString& path);
 
 // Confirms that the file at the URL's path is still a regular file with the stamp's size and date; throws

@@ -1,0 +1,271 @@
+#include "analysis/Analysis.h"
+
+#include "analysis/AudioProbe.h"
+#include "analysis/BlockingAudioWork.h"
+#include "analysis/ClassicDR.h"
+#include "analysis/Fingerprint.h"
+#include "analysis/LoudnessLog.h"
+#include "analysis/SampleReader.h"
+#include "analysis/Spectrum.h"
+#include "analysis/ToolRunner.h"
+#include "analysis/UserFacingError.h"
+#include "platform/Cancellation.h"
+#include "platform/LocalPath.h"
+#include "platform/WorkQueue.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace tonwick {
+namespace {
+
+constexpr double dsdAnalysisRate = 176400;
+
+[[noreturn]] void fail(const char* message) {
+    throw UserFacingError(QString::fromUtf8(message));
+}
+
+// A decimal integer with an optional sign and nothing else.
+std::optional<std::int64_t> parseInteger(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::size_t position = (bytes.startsWith('+') || bytes.startsWith('-')) ? 1 : 0;
+    if (position == static_cast<std::size_t>(bytes.size()))
+        return std::nullopt;
+    for (std::size_t i = position; i < static_cast<std::size_t>(bytes.size()); ++i)
+        if (bytes[static_cast<qsizetype>(i)] < '0' || bytes[static_cast<qsizetype>(i)] > '9')
+            return std::nullopt;
+    bool ok = false;
+    const qlonglong value = bytes.toLongLong(&ok);
+    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+std::optional<double> parseNumber(const QString& text) {
+    return parseLogNumber(text.toStdString());
+}
+
+std::optional<QString> bitDepthText(const AudioAuthenticity::AudioStream& stream, bool dsd) {
+    if (dsd)
+        return QStringLiteral("1-bit");
+    std::optional<std::int64_t> bits;
+    if (stream.bits_per_raw_sample)
+        if (const auto raw = parseInteger(*stream.bits_per_raw_sample); raw && *raw >= 1)
+            bits = raw;
+    if (!bits && stream.bits_per_sample && *stream.bits_per_sample >= 1)
+        bits = stream.bits_per_sample;
+    if (!bits)
+        return std::nullopt;
+    const QString format = stream.sample_fmt.value_or(QString());
+    const bool floating = stream.codec_name.startsWith("pcm_f") ||
+                          (stream.codec_name == "wavpack" && (format == "flt" || format == "fltp"));
+    return QString::number(*bits) + "-bit" + (floating ? " float" : "");
+}
+
+QString correctionFilePath(const QString& path) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    return (suffix.isEmpty() ? path : path.chopped(suffix.size() + 1)) + ".wvc";
+}
+
+std::vector<std::string> probeArguments(const std::string& path) {
+    return {"-v",
+            "error",
+            "-select_streams",
+            "a:0",
+            "-show_entries",
+            "stream=codec_name,sample_rate,channels,bits_per_raw_sample,bits_per_sample,sample_fmt:format="
+            "duration:"
+            "format_tags",
+            "-of",
+            "json",
+            "-protocol_whitelist",
+            "file",
+            "-i",
+            path};
+}
+
+std::vector<std::string> decodeArguments(const std::string& path, bool dsd) {
+    const std::string loudness = "ebur128=peak=true:framelog=info";
+    const std::string filter = dsd ? "aresample=176400:filter_size=128:cutoff=0.45," + loudness : loudness;
+    return {"-hide_banner",
+            "-nostats",
+            "-nostdin",
+            "-xerror",
+            "-threads",
+            "1",
+            "-filter_threads",
+            "1",
+            "-protocol_whitelist",
+            "file",
+            "-i",
+            path,
+            "-map",
+            "0:a:0",
+            "-vn",
+            "-sn",
+            "-dn",
+            "-af",
+            filter,
+            "-c:a",
+            "pcm_f32le",
+            "-f",
+            "f32le",
+            "pipe:1"};
+}
+
+} // namespace
+
+QString codecDisplayName(const QString& codecName, const QUrl& url, double fileRate) {
+    if (codecName.startsWith("dsd_"))
+        return "DSD" + QString::number(static_cast<std::int64_t>(fileRate * 8 / 44100));
+    if (codecName.startsWith("pcm_"))
+        return QStringLiteral("PCM");
+    if (codecName != "wavpack")
+        return codecName.toUpper();
+
+    const QByteArray path = localPathBytes(url);
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot open " + path.toStdString());
+    unsigned char header[32];
+    std::size_t filled = 0;
+    while (filled < sizeof header) {
+        const ssize_t count = ::read(descriptor, header + filled, sizeof header - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(descriptor);
+            throw std::system_error(error, std::generic_category(), "cannot read " + path.toStdString());
+        }
+        if (count == 0)
+            break;
+        filled += static_cast<std::size_t>(count);
+    }
+    ::close(descriptor);
+    // Bit 0x08 of the block header's flags word marks hybrid (lossy) mode.
+    const bool hybrid =
+        filled == sizeof header && std::equal(header, header + 4, "wvpk") && (header[24] & 0x08);
+    return hybrid ? QStringLiteral("WavPack Hybrid") : QStringLiteral("WavPack");
+}
+
+AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional<QString>& format,
+                                            std::optional<double> duration, InspectorProcess& process,
+                                            const AnalysisProgress& progress) {
+    // 1. Availability.
+    if (!url.isLocalFile())
+        fail("This music file is unavailable. Reconnect its location and try again.");
+    const QByteArray pathBytes = localPathBytes(url);
+    if (::access(pathBytes.constData(), R_OK) != 0)
+        fail("This music file is unavailable. Reconnect its location and try again.");
+    const FileStatus status = readFileStatus(pathBytes);
+    if (!status.isRegularFile)
+        fail("Choose an audio file.");
+    const std::string path = pathBytes.toStdString();
+
+    // 2, 3. Probe and format check.
+    const auto probe =
+        AudioAuthenticity::Probe::decode(runTool("ffprobe", probeArguments(path), process).output);
+    if (probe.streams.empty())
+        fail("The file’s audio format could not be read.");
+    const AudioAuthenticity::AudioStream& stream = probe.streams.front();
+    const auto fileRate = parseNumber(stream.sample_rate);
+    if (!fileRate || !(*fileRate >= 8000 && *fileRate <= 2822400) || stream.channels < 1 ||
+        stream.channels > 32)
+        fail("The file’s audio format could not be read.");
+    const bool dsd = stream.codec_name.startsWith("dsd_");
+
+    // 4, 5. Codec text and correction file.
+    const QString codec = format ? *format : codecDisplayName(stream.codec_name, url, *fileRate);
+    if (codec == "WavPack Hybrid" && QFileInfo::exists(correctionFilePath(QFile::decodeName(pathBytes))))
+        fail("This WavPack file uses a separate correction file that the decoder cannot apply.");
+
+    // 6, 7. Progress duration and analysis rate.
+    double progressDuration = 0;
+    if (duration)
+        progressDuration = *duration;
+    else if (probe.format && probe.format->duration)
+        progressDuration = parseNumber(*probe.format->duration).value_or(0);
+    const double rate = dsd ? dsdAnalysisRate : *fileRate;
+    if (rate > 768000)
+        fail("This sample rate is outside the analysis range.");
+
+    // 8. Accumulators.
+    const QString& name = stream.codec_name;
+    const bool lossless = name == "flac" || name == "alac" || name == "wavpack" || name.startsWith("pcm_");
+    const bool assessedCutoff = lossless && codec != "WavPack Hybrid" && rate >= 48000;
+    InspectorSpectrum spectrum(stream.channels, assessedCutoff, rate);
+    const auto wholeRate = static_cast<std::int64_t>(rate);
+    InspectorClassicDR dr(stream.channels, wholeRate == 44100 ? 132480 : 3 * wholeRate);
+
+    // 9, 10. Decode and log check.
+    std::int64_t frames = 0;
+    const QString logText =
+        runToolStreaming("ffmpeg", decodeArguments(path, dsd), process, [&](int descriptor) {
+            frames = readSamples(descriptor, stream.channels, spectrum, process, dr, progress, rate,
+                                 progressDuration);
+        });
+    const std::string log = logText.toStdString();
+    const std::string_view summary = loudnessSummary(log);
+    if (frames <= 0 || summary.find("Integrated loudness:") == std::string_view::npos)
+        fail("No analysis could be read from this file.");
+
+    // 11 – 13.
+    AudioAuthenticity report;
+    report.codec = codec;
+    report.sampleRate = dsd ? *fileRate * 8 : *fileRate;
+    report.bitDepth = bitDepthText(stream, dsd);
+    report.channels = stream.channels;
+    report.decodedDSD = dsd;
+    report.assessedCutoff = assessedCutoff;
+    const double decodedDuration = static_cast<double>(frames) / rate;
+    if (const auto loudness = summaryValue("I:", summary);
+        loudness && decodedDuration >= 0.4 && *loudness > -70)
+        report.integratedLoudness = loudness;
+
+    // 14. Fingerprint, guarded by the stamp taken in step 1.
+    report.fileStamp = status.stamp;
+    report.fingerprint = fingerprintFile(url, status.stamp, [&process] {
+        if (process.isCancelled())
+            throw CancellationError{};
+    });
+
+    // 15, 16.
+    const auto minimumPSR = parseMinimumPSR(log);
+    const auto classicDR = dr.classicDRResult();
+    report.trackDynamics = AudioAuthenticity::TrackDynamics{minimumPSR, classicDR};
+    progress(1.0);
+    report.spectrum = spectrum.spectrumResult();
+    if (report.integratedLoudness && decodedDuration >= 3)
+        report.loudnessRange = summaryValue("LRA:", summary);
+    report.truePeak = summaryValue("Peak:", summary);
+    report.measuredAt = Timestamp::now();
+
+    AudioAuthenticity::FileAnalysis analysis;
+    analysis.report = std::move(report);
+    if (probe.format && probe.format->tags)
+        analysis.tags = *probe.format->tags;
+    analysis.duration = decodedDuration;
+    return analysis;
+}
+
+QCoro::Task<AudioAuthenticity::FileAnalysis> analyze(QUrl url, std::optional<QString> format,
+                                                     std::optional<double> duration,
+                                                     std::shared_ptr<InspectorProcess> process,
+                                                     AnalysisProgress progress, std::stop_token token) {
+    const std::stop_callback cancelProcess(token, [process] { process->cancel(); });
+    // Named, not written inside the co_await: g++ 12 would destroy the closure twice.
+    auto work = [url, format, duration, process, progress](const BlockingAudioWork::Cancellation&) {
+        return inspectFile(url, format, duration, *process, progress);
+    };
+    co_return co_await BlockingAudioWork::run(inspectionQueue(), token, std::move(work));
+}
+
+} // namespace tonwick

@@ -1,0 +1,63 @@
+#include "analysis/SampleReader.h"
+
+#include "platform/Cancellation.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace tonwick {
+
+std::int64_t readSamples(int descriptor, int channels, InspectorSpectrum& spectrum,
+                         const InspectorProcess& process, InspectorClassicDR& dr,
+                         const std::function<void(double)>& progress, double rate, double duration) {
+    const std::int64_t chunkFrames = std::max(static_cast<std::int64_t>(rate * 0.25), spectrum.size());
+    const auto frameBytes = static_cast<std::size_t>(channels) * sizeof(float);
+    const std::size_t chunkBytes = static_cast<std::size_t>(chunkFrames) * frameBytes;
+    const std::size_t spectrumThreshold = static_cast<std::size_t>(spectrum.size()) * frameBytes;
+    const bool scaled = duration > 0 && std::isfinite(duration);
+
+    if (process.isCancelled())
+        throw CancellationError{};
+    std::vector<char> buffer(chunkBytes);
+    std::size_t buffered = 0;
+    std::int64_t frames = 0;
+    double lastReported = 0;
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer.data() + buffered, chunkBytes - buffered);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), "cannot read the decoded audio");
+        }
+        buffered += static_cast<std::size_t>(count);
+        const bool ended = count == 0;
+        if (buffered == chunkBytes || ended) {
+            if (buffered >= spectrumThreshold)
+                spectrum.addChunk(buffer.data(), buffered);
+            dr.addSamples(buffer.data(), buffered);
+            frames += static_cast<std::int64_t>(buffered / frameBytes);
+            std::optional<double> fraction;
+            if (ended)
+                fraction = 0.96;
+            else if (scaled)
+                fraction = std::min(static_cast<double>(frames) / rate / duration, 0.95);
+            if (fraction && (ended || *fraction >= lastReported + 0.02)) {
+                progress(*fraction);
+                lastReported = *fraction;
+            }
+            if (ended)
+                return frames;
+            buffered = 0;
+        }
+        if (process.isCancelled())
+            throw CancellationError{};
+    }
+}
+
+} // namespace tonwick
