@@ -147,6 +147,9 @@ signals:
     void ripWatchIssueChanged();
 
 private:
+    // Tests reach the private steps of work units through it.
+    friend struct TonwickModelTestAccess;
+
     void setReports(QList<TonwickReport> reports);
     void setProgress(std::optional<Progress> progress);
     void setStatus(QString status);
@@ -171,6 +174,7 @@ private:
     // Editing and removal.
     QCoro::Task<> saveEditedReport(TonwickReport report, std::stop_token token);
     void upsertReport(TonwickReport report);
+    void startRemovalWork();
     QCoro::Task<QSet<QString>> removeQueuedReports(bool silent, std::stop_token token);
 
     // Analysis of chosen files, the batch runner and reanalysis.
