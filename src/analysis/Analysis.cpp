@@ -261,7 +261,7 @@ QCoro::Task<AudioAuthenticity::FileAnalysis> analyze(QUrl url, std::optional<QSt
                                                      std::shared_ptr<InspectorProcess> process,
                                                      AnalysisProgress progress, std::stop_token token) {
     const std::stop_callback cancelProcess(token, [process] { process->cancel(); });
-    // Named, not written inside the co_await: g++ 12 would destroy the closure twice.
+    // A named closure: g++ 12 destroys a lambda written inside the co_await expression twice.
     auto work = [url, format, duration, process, progress](const BlockingAudioWork::Cancellation&) {
         return inspectFile(url, format, duration, *process, progress);
     };

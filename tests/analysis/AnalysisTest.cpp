@@ -28,12 +28,8 @@ using test::makeAudioFixture;
 const QString unavailable = "This music file is unavailable. Reconnect its location and try again.";
 const QString formatUnreadable = "The file’s audio format could not be read.";
 
-// The build tree's bundle; without TONWICK_BUILD_DIR, the tree this test binary was built in.
 Bundle buildBundle() {
-    QString build = test::buildFolder();
-    if (build.isEmpty())
-        build = QDir(QCoreApplication::applicationDirPath() + "/../..").canonicalPath();
-    return Bundle(build + "/Tonwick.app");
+    return Bundle(test::buildFolder() + "/Tonwick.app");
 }
 
 QString sha256(const QString& path) {
