@@ -2,8 +2,6 @@
 
 #include "platform/TextOrder.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,9 +11,27 @@
 namespace tonwick {
 namespace {
 
-// Lower case by the Unicode default mapping, composed so that canonically equivalent texts are one key.
+// Trimmed, lower case by the Unicode default mapping and composed, so that canonically equivalent texts are
+// one key. Plain ASCII, the usual case, takes one pass.
 QString albumKey(const QString& text) {
-    return text.trimmed().toLower().normalized(QString::NormalizationForm_C);
+    const QStringView view(text);
+    qsizetype begin = 0;
+    qsizetype end = view.size();
+    while (begin < end && view[begin].isSpace())
+        ++begin;
+    while (end > begin && view[end - 1].isSpace())
+        --end;
+    const QStringView trimmed = view.sliced(begin, end - begin);
+    if (std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QString key(trimmed.size(), Qt::Uninitialized);
+        QChar* out = key.data();
+        for (QChar c : trimmed) {
+            const char16_t unit = c.unicode();
+            *out++ = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit);
+        }
+        return key;
+    }
+    return trimmed.toString().toLower().normalized(QString::NormalizationForm_C);
 }
 
 struct ScalarLess {
@@ -24,6 +40,12 @@ struct ScalarLess {
 
 QStringList sortedDistinct(const std::set<QString, ScalarLess>& values) {
     return QStringList(values.begin(), values.end());
+}
+
+// Albums mostly repeat one value: one equal to the largest held is already there.
+void insertDistinct(std::set<QString, ScalarLess>& values, const QString& value) {
+    if (values.empty() || *values.rbegin() != value)
+        values.insert(value);
 }
 
 std::optional<double> plrOf(const TonwickReport& report) {
@@ -69,9 +91,13 @@ ReportAlbum::Measurements ReportAlbum::makeMeasurements(const std::vector<std::o
     return summary;
 }
 
-ReportAlbum ReportAlbum::fromReports(const TonwickReport& first, const QList<TonwickReport>& group) {
+namespace {
+
+// The summary of one album; its members in input order, the first report giving title and artist.
+ReportAlbum summarise(ReportAlbum::ID id, const TonwickReport& first,
+                      const std::vector<const TonwickReport*>& group) {
     ReportAlbum album;
-    album.id = albumID(first);
+    album.id = std::move(id);
     album.title = album.id.title.isEmpty() ? QStringLiteral("Tracks Without an Album") : first.metadata.album;
     if (!album.id.artist.isEmpty())
         album.artist = first.displayArtist();
@@ -88,13 +114,14 @@ ReportAlbum ReportAlbum::fromReports(const TonwickReport& first, const QList<Ton
     for (auto* values : {&plr, &psr, &dr, &loudness, &loudnessRange, &peak})
         values->reserve(static_cast<size_t>(group.size()));
 
-    for (const TonwickReport& report : group) {
+    for (const TonwickReport* member : group) {
+        const TonwickReport& report = *member;
         const AudioAuthenticity& m = report.measurement;
         if (report.isComplete())
             ++album.completeCount;
         if (report.duration > 0 && std::isfinite(report.duration))
             album.duration += report.duration;
-        codecs.insert(m.codec);
+        insertDistinct(codecs, m.codec);
         FormatKey format{m.codec, m.bitDepth, m.sampleRate, m.channels};
         if (std::find(seenFormats.begin(), seenFormats.end(), format) == seenFormats.end()) {
             recordingFormats.insert(report.formatSummary());
@@ -103,7 +130,7 @@ ReportAlbum ReportAlbum::fromReports(const TonwickReport& first, const QList<Ton
         if (report.metadata.year)
             years.insert(*report.metadata.year);
         for (const QString& number : report.metadata.catalogNumbers)
-            catalogNumbers.insert(number);
+            insertDistinct(catalogNumbers, number);
         if (m.measuredAt && (!album.lastAnalyzed || *m.measuredAt > *album.lastAnalyzed))
             album.lastAnalyzed = m.measuredAt;
 
@@ -121,34 +148,46 @@ ReportAlbum ReportAlbum::fromReports(const TonwickReport& first, const QList<Ton
     album.recordingFormats = sortedDistinct(recordingFormats);
     album.catalogNumbers = sortedDistinct(catalogNumbers);
     album.years = QList<qint64>(years.begin(), years.end());
-    album.plr = makeMeasurements(plr);
-    album.psr = makeMeasurements(psr);
-    album.dr = makeMeasurements(dr);
-    album.loudness = makeMeasurements(loudness);
-    album.loudnessRange = makeMeasurements(loudnessRange);
-    album.peak = makeMeasurements(peak);
+    album.plr = ReportAlbum::makeMeasurements(plr);
+    album.psr = ReportAlbum::makeMeasurements(psr);
+    album.dr = ReportAlbum::makeMeasurements(dr);
+    album.loudness = ReportAlbum::makeMeasurements(loudness);
+    album.loudnessRange = ReportAlbum::makeMeasurements(loudnessRange);
+    album.peak = ReportAlbum::makeMeasurements(peak);
     return album;
+}
+
+} // namespace
+
+ReportAlbum ReportAlbum::fromReports(const TonwickReport& first, const QList<TonwickReport>& group) {
+    std::vector<const TonwickReport*> members;
+    members.reserve(static_cast<size_t>(group.size()));
+    for (const TonwickReport& report : group)
+        members.push_back(&report);
+    return summarise(albumID(first), first, members);
 }
 
 QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports) {
     // Groups in order of first appearance, so equal-sorting albums come out the same way every time.
-    QHash<ID, qsizetype> groupIndex;
-    std::vector<QList<TonwickReport>> groups;
+    QHash<ID, size_t> groupIndex;
+    std::vector<ID> ids;
+    std::vector<std::vector<const TonwickReport*>> groups;
     for (const TonwickReport& report : reports) {
         ID id = albumID(report);
         const auto found = groupIndex.constFind(id);
         if (found != groupIndex.constEnd()) {
-            groups[static_cast<size_t>(*found)].append(report);
+            groups[*found].push_back(&report);
         } else {
-            groupIndex.insert(std::move(id), static_cast<qsizetype>(groups.size()));
-            groups.push_back({report});
+            groupIndex.insert(id, groups.size());
+            ids.push_back(std::move(id));
+            groups.push_back({&report});
         }
     }
 
     QList<ReportAlbum> albums;
     albums.reserve(static_cast<qsizetype>(groups.size()));
-    for (const QList<TonwickReport>& group : groups)
-        albums.append(fromReports(group.first(), group));
+    for (size_t i = 0; i < groups.size(); ++i)
+        albums.append(summarise(std::move(ids[i]), *groups[i].front(), groups[i]));
 
     const LocalizedStandardOrder order;
     std::stable_sort(albums.begin(), albums.end(), [&order](const ReportAlbum& a, const ReportAlbum& b) {

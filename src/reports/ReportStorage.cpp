@@ -1,6 +1,7 @@
 #include "reports/ReportStorage.h"
 
 #include "platform/LocalPath.h"
+#include "reports/JsonReader.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -11,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tonwick {
@@ -127,13 +131,55 @@ std::optional<TonwickReport> decodeReportFile(int folder, const std::string& nam
     if (!bytes)
         return std::nullopt;
     try {
-        TonwickReport report = TonwickReport::fromJson(json::Json::parse(*bytes));
+        TonwickReport report = TonwickReport::fromJson(json::readJson(*bytes));
         if (ReportStorage::reportFileName(report.id).toStdString() != name)
             return std::nullopt;
         return report;
     } catch (const json::Json::exception&) {
         return std::nullopt;
     }
+}
+
+// Decodes the entries on several threads, each slot in listing order. Every entry is preceded by a look at
+// the cancellation flag; once it is set, no further entry starts and the load ends with the cancellation
+// error.
+std::vector<std::optional<TonwickReport>>
+decodeInParallel(int folder, const std::vector<std::string>& names,
+                 const BlockingAudioWork::Cancellation& cancellation) {
+    std::vector<std::optional<TonwickReport>> decoded(names.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopped{false};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            for (;;) {
+                const std::size_t index = next.fetch_add(1, std::memory_order_relaxed);
+                if (index >= names.size() || stopped.load(std::memory_order_relaxed))
+                    return;
+                cancellation.throwIfCancelled();
+                decoded[index] = decodeReportFile(folder, names[index]);
+            }
+        } catch (...) {
+            stopped = true;
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    constexpr std::size_t entriesPerThread = 64;
+    const std::size_t threads =
+        std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 16,
+                               (names.size() + entriesPerThread - 1) / entriesPerThread});
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < threads; ++i)
+            helpers.emplace_back(work);
+        work();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return decoded;
 }
 
 void writeAll(int file, const std::string& bytes, const std::string& path) {
@@ -173,18 +219,21 @@ ReportStorage::loadCatalogue(const BlockingAudioWork::Cancellation& cancellation
     if (folder.value < 0)
         throwFileError("cannot open the reports folder", path, errno);
 
-    Catalogue catalogue;
-    for (const std::string& name : names) {
-        cancellation.throwIfCancelled();
-        if (std::optional<TonwickReport> report = decodeReportFile(folder.value, name))
-            catalogue.reports.append(std::move(*report));
-        else
-            ++catalogue.unreadable;
+    std::vector<std::optional<TonwickReport>> decoded = decodeInParallel(folder.value, names, cancellation);
+    // Newest first, undated last; the slots are ordered, not the records, which are moved only once.
+    std::vector<std::pair<Timestamp, std::size_t>> order;
+    order.reserve(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i])
+            order.emplace_back(decoded[i]->analyzedSortValue(), i);
     }
-    std::stable_sort(catalogue.reports.begin(), catalogue.reports.end(),
-                     [](const TonwickReport& a, const TonwickReport& b) {
-                         return a.analyzedSortValue() > b.analyzedSortValue();
-                     });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    Catalogue catalogue;
+    catalogue.unreadable = static_cast<int>(decoded.size() - order.size());
+    catalogue.reports.reserve(static_cast<qsizetype>(order.size()));
+    for (const auto& [date, index] : order)
+        catalogue.reports.append(std::move(*decoded[index]));
     return catalogue;
 }
 

@@ -178,6 +178,35 @@ TEST_F(ReportStorageTest, OnlyTheFileNamedAfterTheIdentityIsLoaded) {
     EXPECT_EQ(catalogue.unreadable, 1);
 }
 
+TEST_F(ReportStorageTest, LargeFoldersKeepOrderAndCounts) {
+    // Enough files for the load to decode on several threads.
+    load(); // creates the folder
+    QList<TonwickReport> saved;
+    int broken = 0;
+    for (int i = 0; i < 400; ++i) {
+        TonwickReport report = sampleReport(QString::number(i));
+        report.measurement.measuredAt = Timestamp{1000.0 + (i * 7919) % 400};
+        if (i % 50 == 0)
+            report.measurement.measuredAt.reset();
+        if (i % 7 == 3) {
+            writeFile(ReportStorage::reportFileName(report.id), "{\"id\":");
+            ++broken;
+        } else {
+            writeFile(ReportStorage::reportFileName(report.id),
+                      QByteArray::fromStdString(report.toJson().dump()));
+            saved.append(report);
+        }
+    }
+    const ReportStorage::Catalogue catalogue = load();
+    EXPECT_EQ(catalogue.unreadable, broken);
+    ASSERT_EQ(catalogue.reports.size(), saved.size());
+    for (qsizetype i = 1; i < catalogue.reports.size(); ++i)
+        EXPECT_GE(catalogue.reports[i - 1].analyzedSortValue(), catalogue.reports[i].analyzedSortValue());
+    EXPECT_FALSE(catalogue.reports.last().measurement.measuredAt);
+    for (const TonwickReport& report : saved)
+        EXPECT_TRUE(catalogue.reports.contains(report)) << report.metadata.title.toStdString();
+}
+
 TEST_F(ReportStorageTest, CancellationBeforeTheFirstEntryEndsTheLoad) {
     for (const char* seed : {"a", "b", "c"})
         storage_.save(sampleReport(seed));
