@@ -1,0 +1,257 @@
+// The rip-folder monitor: a scan every 12 seconds after the previous one ended, and the check that matches
+// new, stable FLAC tracks against the library and analyses only the really new ones.
+
+#include "library/TonwickModel.h"
+
+#include "analysis/Analysis.h"
+#include "analysis/Fingerprint.h"
+#include "analysis/InspectorProcess.h"
+#include "analysis/UserFacingError.h"
+#include "platform/LocalPath.h"
+#include "platform/PostedStart.h"
+#include "platform/WorkQueue.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <filesystem>
+#include <memory>
+
+namespace tonwick {
+namespace {
+
+QString fingerprintRipTrack(const RipFolderWatch::Track& track,
+                            const BlockingAudioWork::Cancellation& cancellation) {
+    return fingerprintFile(track.url, track.stamp, [&cancellation] { cancellation.throwIfCancelled(); });
+}
+
+// The path of a file with its symbolic links resolved, as far as they can be.
+QByteArray resolvedPath(const QUrl& file) {
+    const std::filesystem::path path(localPathBytes(file).toStdString());
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return QByteArray::fromStdString(error ? path.lexically_normal().native() : resolved.native());
+}
+
+QSet<QString> reportIdentities(const QList<TonwickReport>& reports) {
+    QSet<QString> ids;
+    for (const TonwickReport& report : reports)
+        ids.insert(report.id);
+    return ids;
+}
+
+} // namespace
+
+void TonwickModel::restartRipMonitor() {
+    if (ripMonitor_) {
+        ripMonitor_->cancel();
+        ripMonitor_.reset();
+    }
+    previousRipScan_.clear();
+    deferredRips_.clear();
+    if (!ripWatch_ || !ripWatch_->enabled)
+        return;
+    auto task = std::make_shared<TaskHandle>();
+    ripMonitor_ = task;
+    startPosted(this, [model = QPointer(this), sleep = sleep_, token = task->token()] {
+        return runRipMonitor(model, ripScanInterval, sleep, token);
+    });
+}
+
+QCoro::Task<> TonwickModel::runRipMonitor(QPointer<TonwickModel> model, std::chrono::milliseconds interval,
+                                          Sleeper sleep, std::stop_token token) {
+    for (;;) {
+        if (token.stop_requested())
+            co_return;
+        if (model) {
+            try {
+                co_await model->scanRipFolder(token);
+            } catch (...) {
+                // A scan reports its own failures; nothing may escape the detached loop.
+            }
+        }
+        try {
+            co_await sleep(interval, token);
+        } catch (...) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> TonwickModel::scanRipFolder(std::stop_token token) {
+    if (isBusy() || !ripWatch_ || !ripWatch_->enabled)
+        co_return;
+    const RipFolderWatch watch = *ripWatch_;
+    const QPointer<TonwickModel> self(this);
+    QList<RipFolderWatch::Track> tracks;
+    try {
+        auto work = [folder = watch.folder](const BlockingAudioWork::Cancellation& c) {
+            return listRipTracks(folder, c);
+        };
+        tracks = co_await BlockingAudioWork::run(libraryQueue(), token, std::move(work));
+    } catch (const CancellationError&) {
+        co_return;
+    } catch (...) {
+        if (!self || token.stop_requested())
+            co_return;
+        setRipWatchIssue(
+            QStringLiteral("The rip folder couldn’t be read. Tonwick will try again when it’s available."));
+        previousRipScan_.clear();
+        co_return;
+    }
+    if (!self || token.stop_requested() || isBusy())
+        co_return;
+    setRipWatchIssue(std::nullopt);
+
+    QList<RipFolderWatch::Track> ready;
+    QHash<QString, LocalFileStamp> seen;
+    for (const RipFolderWatch::Track& track : tracks) {
+        if (!isNewRip(track, watch))
+            continue;
+        const bool empty = track.stamp.size && *track.stamp.size == 0;
+        const auto previous = previousRipScan_.constFind(track.relativePath);
+        if (!empty && previous != previousRipScan_.constEnd() && *previous == track.stamp)
+            ready.push_back(track);
+        if (!seen.contains(track.relativePath))
+            seen.insert(track.relativePath, track.stamp);
+    }
+    previousRipScan_ = std::move(seen);
+    if (!ready.isEmpty()) {
+        startWork(QStringLiteral("Checking new FLAC tracks…"), false,
+                  [this, ready, watch](std::stop_token stop) {
+                      return analyzeNewRips(ready, watch, std::move(stop));
+                  });
+    }
+}
+
+bool TonwickModel::isNewRip(const RipFolderWatch::Track& track, const RipFolderWatch& watch) const {
+    const auto handled = watch.handled.constFind(track.relativePath);
+    if (handled != watch.handled.constEnd() && *handled == track.stamp)
+        return false;
+    const auto deferred = deferredRips_.constFind(track.relativePath);
+    return deferred == deferredRips_.constEnd() || !(*deferred == track.stamp);
+}
+
+void TonwickModel::deferRipsIfCancelled(const QList<RipFolderWatch::Track>& ready,
+                                        const std::stop_token& token) {
+    if (!token.stop_requested())
+        return;
+    for (const RipFolderWatch::Track& track : ready)
+        deferredRips_.insert(track.relativePath, track.stamp);
+}
+
+QCoro::Task<> TonwickModel::analyzeNewRips(QList<RipFolderWatch::Track> ready, RipFolderWatch watch,
+                                           std::stop_token token) {
+    try {
+        QSet<QString> ids = reportIdentities(reports_);
+        QHash<QByteArray, QList<LocalFileStamp>> sourceStamps;
+        for (const TonwickReport& report : reports_) {
+            if (report.originalFile)
+                sourceStamps[resolvedPath(*report.originalFile)].push_back(report.measurement.fileStamp);
+        }
+        RipFolderWatch copy = watch;
+        QHash<QString, QString> expectedFingerprints;
+        QSet<QString> queuedFingerprints;
+        QList<RipFolderWatch::Track> queued;
+        qint64 unreadable = 0;
+
+        for (const RipFolderWatch::Track& track : ready) {
+            throwIfCancelled(token);
+            if (sourceStamps.value(localPathBytes(track.url)).contains(track.stamp)) {
+                copy.handled.insert(track.relativePath, track.stamp);
+                continue;
+            }
+            QString fingerprint;
+            try {
+                auto work = [track](const BlockingAudioWork::Cancellation& c) {
+                    return fingerprintRipTrack(track, c);
+                };
+                fingerprint = co_await BlockingAudioWork::run(inspectionQueue(), token, std::move(work));
+            } catch (const CancellationError&) {
+                throw;
+            } catch (...) {
+                deferredRips_.insert(track.relativePath, track.stamp);
+                ++unreadable;
+                continue;
+            }
+            if (ids.contains(fingerprint)) {
+                copy.handled.insert(track.relativePath, track.stamp);
+                continue;
+            }
+            expectedFingerprints.insert(track.relativePath, fingerprint);
+            if (!queuedFingerprints.contains(fingerprint)) {
+                queuedFingerprints.insert(fingerprint);
+                queued.push_back(track);
+            }
+        }
+
+        if (!queued.isEmpty()) {
+            QList<BatchItem> items;
+            items.reserve(queued.size());
+            for (const RipFolderWatch::Track& track : queued) {
+                items.push_back({track.url.fileName(), [this, track, expectedFingerprints](
+                                                           ProgressCallback progress, std::stop_token stop) {
+                                     return analyzeRipTrack(track, std::move(progress), expectedFingerprints,
+                                                            std::move(stop));
+                                 }});
+            }
+            co_await runAnalysisBatch(std::move(items), QStringLiteral("Analyzing new FLAC tracks"), token);
+            throwIfCancelled(token);
+            ids = reportIdentities(reports_);
+            for (const RipFolderWatch::Track& track : ready) {
+                const auto handled = copy.handled.constFind(track.relativePath);
+                if (handled != copy.handled.constEnd() && *handled == track.stamp)
+                    continue;
+                const auto expected = expectedFingerprints.constFind(track.relativePath);
+                if (expected != expectedFingerprints.constEnd() && ids.contains(*expected))
+                    copy.handled.insert(track.relativePath, track.stamp);
+                else
+                    deferredRips_.insert(track.relativePath, track.stamp);
+            }
+        }
+
+        if (unreadable > 0 && !issue_) {
+            setIssue(QStringLiteral("Couldn’t read ") + QString::number(unreadable) +
+                     QStringLiteral(" new FLAC ") +
+                     (unreadable == 1 ? QStringLiteral("file") : QStringLiteral("files")) +
+                     QStringLiteral(" in the rip folder."));
+        }
+        if (copy == watch) {
+            deferRipsIfCancelled(ready, token);
+            co_return;
+        }
+        if (ripWatch_) {
+            for (auto entry = ripWatch_->handled.constBegin(); entry != ripWatch_->handled.constEnd();
+                 ++entry) {
+                if (!copy.handled.contains(entry.key()))
+                    copy.handled.insert(entry.key(), entry.value());
+            }
+        }
+        auto work = [copy, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
+            saveRipFolderWatch(copy, file);
+        };
+        co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
+        setRipWatch(copy);
+    } catch (...) {
+        deferRipsIfCancelled(ready, token);
+        throw;
+    }
+    deferRipsIfCancelled(ready, token);
+}
+
+QCoro::Task<TonwickReport> TonwickModel::analyzeRipTrack(RipFolderWatch::Track track,
+                                                         ProgressCallback progress,
+                                                         QHash<QString, QString> expectedFingerprints,
+                                                         std::stop_token token) {
+    // Stopping the token terminates the process's running program.
+    auto process = std::make_shared<InspectorProcess>();
+    const AudioAuthenticity::FileAnalysis analysis =
+        co_await analyze(track.url, std::nullopt, std::nullopt, process, std::move(progress), token);
+    const auto expected = expectedFingerprints.constFind(track.relativePath);
+    if (expected == expectedFingerprints.constEnd() || *expected != analysis.report.fingerprint ||
+        !(analysis.report.fileStamp == track.stamp))
+        throw UserFacingError(QStringLiteral("A FLAC file changed during analysis."));
+    co_return TonwickReport::fromAnalysis(analysis, track.url);
+}
+
+} // namespace tonwick

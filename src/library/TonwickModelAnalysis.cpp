@@ -1,0 +1,59 @@
+// Analysing the files and folders a user chooses or drops: finding the audio files, then one batch.
+
+#include "library/TonwickModel.h"
+
+#include "analysis/Analysis.h"
+#include "analysis/InspectorProcess.h"
+#include "analysis/UserFacingError.h"
+#include "library/AudioFileFinder.h"
+#include "platform/WorkQueue.h"
+
+#include <memory>
+
+namespace tonwick {
+
+void TonwickModel::chooseFilesToAnalyze() {
+    if (isBusy())
+        return;
+    FileChooser::Request request;
+    request.title = QStringLiteral("Choose Audio Files or Folders");
+    request.prompt = QStringLiteral("Analyze");
+    request.chooseFiles = true;
+    request.chooseFolders = true;
+    request.allowsMultipleSelection = true;
+    fileChooser_->choose(std::move(request), [model = QPointer(this)](std::optional<QList<QUrl>> chosen) {
+        if (model && chosen)
+            model->analyzeFiles(*chosen);
+    });
+}
+
+void TonwickModel::analyzeFiles(QList<QUrl> urls) {
+    startWork(QStringLiteral("Finding audio files…"), false,
+              [this, urls](std::stop_token token) { return findAndAnalyzeFiles(urls, std::move(token)); });
+}
+
+QCoro::Task<> TonwickModel::findAndAnalyzeFiles(QList<QUrl> urls, std::stop_token token) {
+    auto work = [urls](const BlockingAudioWork::Cancellation& c) { return findAudioFiles(urls, c); };
+    const QList<QUrl> files = co_await BlockingAudioWork::run(libraryQueue(), token, std::move(work));
+    if (files.isEmpty())
+        throw UserFacingError(QStringLiteral("No supported audio files were found in this selection."));
+    QList<BatchItem> items;
+    items.reserve(files.size());
+    for (const QUrl& file : files) {
+        items.push_back({file.fileName(), [this, file](ProgressCallback progress, std::stop_token stop) {
+                             return analyzeFile(file, std::move(progress), std::move(stop));
+                         }});
+    }
+    co_await runAnalysisBatch(std::move(items), QStringLiteral("Analyzing files"), token);
+}
+
+QCoro::Task<TonwickReport> TonwickModel::analyzeFile(QUrl file, ProgressCallback progress,
+                                                     std::stop_token token) {
+    // Stopping the token terminates the process's running program.
+    auto process = std::make_shared<InspectorProcess>();
+    const AudioAuthenticity::FileAnalysis analysis =
+        co_await analyze(file, std::nullopt, std::nullopt, process, std::move(progress), token);
+    co_return TonwickReport::fromAnalysis(analysis, file);
+}
+
+} // namespace tonwick

@@ -1,0 +1,97 @@
+// Choosing the rip folder, and pausing and resuming its monitor; each one work unit that stores the watch.
+
+#include "library/TonwickModel.h"
+
+#include "platform/LocalPath.h"
+#include "platform/WorkQueue.h"
+
+#include <filesystem>
+
+namespace tonwick {
+namespace {
+
+// The folder with its symbolic links resolved as far as it exists, "." and ".." resolved, no trailing "/".
+QUrl resolvedFolder(const QUrl& folder) {
+    const std::filesystem::path path(localPathBytes(folder).toStdString());
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        resolved = path.lexically_normal();
+    std::string text = resolved.native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return fileUrlFromPathBytes(QByteArray::fromStdString(text));
+}
+
+} // namespace
+
+void TonwickModel::chooseRipFolder() {
+    if (isBusy())
+        return;
+    FileChooser::Request request;
+    request.title = QStringLiteral("Choose Your CD Rip Folder");
+    request.prompt = QStringLiteral("Watch Folder");
+    request.chooseFiles = false;
+    request.chooseFolders = true;
+    request.allowsMultipleSelection = false;
+    if (ripWatch_)
+        request.startingFolder = ripWatch_->folder;
+    fileChooser_->choose(std::move(request), [model = QPointer(this)](std::optional<QList<QUrl>> chosen) {
+        if (!model || !chosen || chosen->isEmpty())
+            return;
+        model->startWork(QStringLiteral("Preparing rip folder…"), false,
+                         [model = model.data(), folder = chosen->first()](std::stop_token token) {
+                             return model->watchRipFolder(folder, std::move(token));
+                         });
+    });
+}
+
+QCoro::Task<> TonwickModel::watchRipFolder(QUrl url, std::stop_token token) {
+    const QUrl folder = resolvedFolder(url);
+    if (ripWatch_ && localPathBytes(ripWatch_->folder) == localPathBytes(folder)) {
+        RipFolderWatch watch = *ripWatch_;
+        watch.enabled = true;
+        co_await saveRipWatch(std::move(watch), token);
+    } else {
+        auto work = [folder](const BlockingAudioWork::Cancellation& c) { return listRipTracks(folder, c); };
+        const QList<RipFolderWatch::Track> tracks =
+            co_await BlockingAudioWork::run(libraryQueue(), token, std::move(work));
+        throwIfCancelled(token);
+        RipFolderWatch watch{folder, true, {}};
+        for (const RipFolderWatch::Track& track : tracks) {
+            if (!watch.handled.contains(track.relativePath))
+                watch.handled.insert(track.relativePath, track.stamp);
+        }
+        co_await saveRipWatch(std::move(watch), token);
+    }
+    setStatus(QStringLiteral("Watching ") + folder.fileName() + QStringLiteral(" for new FLAC tracks."));
+}
+
+QCoro::Task<> TonwickModel::saveRipWatch(RipFolderWatch watch, std::stop_token token) {
+    auto work = [watch, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
+        saveRipFolderWatch(watch, file);
+    };
+    co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
+    setRipWatch(std::move(watch));
+    setRipWatchIssue(std::nullopt);
+    restartRipMonitor();
+}
+
+void TonwickModel::setRipMonitoringEnabled(bool enabled) {
+    if (!ripWatch_ || ripWatch_->enabled == enabled)
+        return;
+    startWork(enabled ? QStringLiteral("Resuming rip folder…") : QStringLiteral("Pausing rip folder…"), false,
+              [this, enabled](std::stop_token token) -> QCoro::Task<> {
+                  return [](TonwickModel* model, bool enabled, std::stop_token token) -> QCoro::Task<> {
+                      if (!model->ripWatch_)
+                          co_return;
+                      RipFolderWatch watch = *model->ripWatch_;
+                      watch.enabled = enabled;
+                      co_await model->saveRipWatch(std::move(watch), token);
+                      model->setStatus(enabled ? QStringLiteral("Watching for new FLAC tracks.")
+                                               : QStringLiteral("Rip folder monitoring paused."));
+                  }(this, enabled, std::move(token));
+              });
+}
+
+} // namespace tonwick
