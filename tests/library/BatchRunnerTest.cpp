@@ -165,6 +165,20 @@ TEST_F(AnalysisRun, WithAutomaticPublishingOnOnlyCompletePublicReportsAreFlagged
     }
 }
 
+TEST_F(AnalysisRun, CancellingWhileFindingFilesEndsWithCanceled) {
+    makeTone(folder + "/a.flac", 1, 440);
+    TonwickModel& model = *harness.model;
+    {
+        QueueHold hold(libraryQueue());
+        model.analyzeFiles({fileUrl(folder)});
+        model.work()->cancel();
+    }
+    ASSERT_TRUE(waitUntilIdle(model));
+    EXPECT_EQ(model.status(), "Canceled.");
+    EXPECT_EQ(model.issue(), std::nullopt);
+    EXPECT_TRUE(model.reports().isEmpty());
+}
+
 TEST_F(AnalysisRun, ASelectionWithoutAudioEndsWithTheIssue) {
     writeFile(folder + "/notes.txt", "text");
     harness.analyze({fileUrl(folder)});

@@ -102,6 +102,19 @@ TEST_F(Reanalysis, ALocatedFolderIsNotTheOriginalFile) {
     EXPECT_EQ(harness.model->issue(), "Choose the original audio file.");
 }
 
+TEST_F(Reanalysis, CancellingTheFingerprintEndsWithCanceledAndKeepsTheReport) {
+    {
+        QueueHold hold(inspectionQueue());
+        harness.model->reanalyze(original, fileUrl(track));
+        ASSERT_TRUE(harness.model->work());
+        harness.model->work()->cancel();
+    }
+    ASSERT_TRUE(waitUntilIdle(*harness.model));
+    EXPECT_EQ(harness.model->status(), "Canceled.");
+    EXPECT_EQ(harness.model->issue(), std::nullopt);
+    EXPECT_EQ(harness.listed(original.id), original);
+}
+
 TEST_F(Reanalysis, AChangedRecordedFileIsAFailureOfTheBatch) {
     makeTone(track, 1, 330);
     reanalyze(std::nullopt, "Preparing reanalysis…");

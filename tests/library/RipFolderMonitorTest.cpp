@@ -271,6 +271,22 @@ TEST_F(RipFolderMonitor, AScanWhileAUnitRunsIsSkippedAndLeavesTheLastStampsAlone
     EXPECT_EQ(model().reports().size(), 2);
 }
 
+TEST_F(RipFolderMonitor, CancellingTheChoiceWhileListingChangesNothing) {
+    makeTone(rips + "/old.flac", 1, 440);
+    model().chooseRipFolder();
+    {
+        QueueHold hold(libraryQueue());
+        harness.chooser->answer(QList<QUrl>{fileUrl(rips)});
+        model().work()->cancel();
+    }
+    ASSERT_TRUE(waitUntilIdle(model()));
+    EXPECT_EQ(model().status(), "Canceled.");
+    EXPECT_EQ(model().ripWatch(), std::nullopt);
+    EXPECT_EQ(savedWatch(), std::nullopt);
+    model().setRipMonitoringEnabled(true);
+    EXPECT_FALSE(model().isBusy());
+}
+
 TEST_F(RipFolderMonitor, ChoosingTheSameFolderThroughALinkKeepsItsTracksAndAnotherFolderReplacesThem) {
     makeTone(rips + "/old.flac", 1, 440);
     chooseRips();
