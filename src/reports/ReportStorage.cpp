@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>

@@ -116,6 +116,9 @@ TEST(TagMapping, KeysAreLowerCasedWithoutTheLocale) {
     QLocale::setDefault(saved);
     EXPECT_EQ(report.metadata.title, QStringLiteral("Song"));
     EXPECT_EQ(report.metadata.artist, QStringLiteral("Someone"));
+    // A dotted capital I lower-cases to "i" and a combining dot, so this key is not "title".
+    EXPECT_EQ(reportFor({{QString::fromUtf8("T\xc4\xb0TLE"), "Song"}}).metadata.title,
+              QStringLiteral("01 Intro"));
 }
 
 TEST(TagMapping, TitleFromFileNames) {
