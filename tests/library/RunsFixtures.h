@@ -3,12 +3,11 @@
 // queue that keeps its next closures waiting until released, and a count of this process's children.
 
 #include "platform/WorkQueue.h"
+#include "support/AudioFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -27,25 +26,13 @@ inline void PrintTo(const QUrl& url, std::ostream* stream) {
 
 namespace tonwick::test {
 
-// Writes a sine tone of the given length and pitch; the codec follows the file's extension.
-inline void makeTone(const QString& path, double seconds, int frequency, const QStringList& extra = {}) {
+// Writes a stereo sine tone of the given length and pitch; the codec follows the file's extension.
+inline void makeTone(const QString& path, double seconds, int frequency) {
     QDir().mkpath(QFileInfo(path).path());
-    QProcess ffmpeg;
-    QStringList arguments{
-        "-nostdin",
-        "-loglevel",
-        "error",
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(frequency).arg(seconds),
-        "-ac",
-        "2"};
-    arguments << extra << path;
-    ffmpeg.start(QStandardPaths::findExecutable("ffmpeg"), arguments);
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000)) << path.toStdString();
-    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    makeAudioFixture(
+        path,
+        lavfi(QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(frequency).arg(seconds)) +
+            QStringList{"-ac", "2"});
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes) {
