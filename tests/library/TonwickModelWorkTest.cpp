@@ -1,0 +1,275 @@
+#include "ModelTestAccess.h"
+
+#include "analysis/UserFacingError.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace tonwick {
+namespace {
+
+using test::ModelUnderTest;
+
+// An operation that waits on the manual sleep, then fails with the given error when one is given.
+TonwickModel::Operation sleepingOperation(test::ManualSleeper& sleeper, bool* started = nullptr) {
+    return [sleep = sleeper.sleeper(), started](std::stop_token token) {
+        if (started)
+            *started = true;
+        return sleep(std::chrono::milliseconds(1), std::move(token));
+    };
+}
+
+QCoro::Task<> failWith(std::exception_ptr error) {
+    std::rethrow_exception(error);
+    co_return;
+}
+
+TonwickModel::Operation failingOperation(std::exception_ptr error) {
+    return [error](std::stop_token) { return failWith(error); };
+}
+
+TEST(TonwickModelWork, RefusedWhileTheLibraryLoads) {
+    ModelUnderTest t;
+    TonwickModel& model = *t.model;
+    model.setIssue(QString("kept"));
+    bool started = false;
+    model.startWork("Saving details…", false, sleepingOperation(t.sleeper, &started));
+    EXPECT_FALSE(model.progress());
+    EXPECT_FALSE(model.work());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(model.issue(), QString("kept"));
+}
+
+TEST(TonwickModelWork, OneUnitAtATime) {
+    ModelUnderTest t;
+    t.load();
+    TonwickModel& model = *t.model;
+    model.startWork("First…", false, sleepingOperation(t.sleeper));
+    const auto first = model.work();
+    bool secondStarted = false;
+    model.startWork("Second…", true, sleepingOperation(t.sleeper, &secondStarted));
+    EXPECT_EQ(model.work(), first);
+    EXPECT_EQ(model.progress()->action, "First…");
+    EXPECT_FALSE(model.publishingAutomatically());
+    ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
+    t.sleeper.fireAll();
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_FALSE(secondStarted);
+}
+
+TEST(TonwickModelWork, StartSetsTheStateAtOnceAndRunsTheOperationOnALaterTurn) {
+    ModelUnderTest t;
+    t.load();
+    TonwickModel& model = *t.model;
+    QSignalSpy workChanged(&model, &TonwickModel::workChanged);
+    bool started = false;
+    model.startWork("Finding audio files…", false, sleepingOperation(t.sleeper, &started));
+    EXPECT_EQ(model.progress(), (TonwickModel::Progress{"Finding audio files…", "", 0, 0, 0}));
+    EXPECT_TRUE(model.work());
+    EXPECT_EQ(workChanged.count(), 1);
+    EXPECT_FALSE(started);
+    ASSERT_TRUE(test::waitUntil([&] { return started; }));
+    t.sleeper.fireAll();
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_FALSE(model.work());
+    EXPECT_FALSE(model.progress());
+    EXPECT_EQ(model.status(), "");
+    EXPECT_FALSE(model.issue());
+}
+
+TEST(TonwickModelWork, FailedManualUnitShowsItsErrorAsTheIssue) {
+    ModelUnderTest t;
+    t.load();
+    TonwickModel& model = *t.model;
+    model.setIssue(QString("old"));
+    model.startWork("Saving details…", false,
+                    failingOperation(std::make_exception_ptr(UserFacingError("Something went wrong."))));
+    EXPECT_FALSE(model.issue()); // cleared when the unit starts
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_EQ(model.issue(), QString("Something went wrong."));
+    EXPECT_EQ(model.status(), "");
+
+    model.startWork("Saving details…", false,
+                    failingOperation(std::make_exception_ptr(std::runtime_error("disk trouble"))));
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_EQ(model.issue(), QString("disk trouble"));
+}
+
+TEST(TonwickModelWork, FailedAutomaticUnitLeavesTheManualTextsAlone) {
+    ModelUnderTest t;
+    t.load();
+    TonwickModel& model = *t.model;
+    model.startWork("Pausing rip folder…", false, sleepingOperation(t.sleeper));
+    model.work()->cancel();
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    ASSERT_EQ(model.status(), "Canceled.");
+    model.setIssue(QString("manual issue"));
+    model.setAutomaticPublishingIssue(QString("old automatic issue"));
+
+    model.startWork(
+        "Automatically publishing to Tonwick…", true,
+        failingOperation(std::make_exception_ptr(UserFacingError("Tonwick rejected the publishing key."))));
+    EXPECT_FALSE(model.automaticPublishingIssue());
+    EXPECT_TRUE(model.publishingAutomatically());
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_EQ(model.automaticPublishingIssue(), QString("Tonwick rejected the publishing key."));
+    EXPECT_EQ(model.issue(), QString("manual issue"));
+    EXPECT_EQ(model.status(), "Canceled.");
+    EXPECT_FALSE(model.publishingAutomatically());
+}
+
+QCoro::Task<> sleepThenFailDifferently(TonwickModel::Sleeper sleep, std::stop_token token) {
+    try {
+        co_await sleep(std::chrono::milliseconds(1), token);
+    } catch (const CancellationError&) {
+    }
+    throw UserFacingError("A later failure.");
+}
+
+TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
+    ModelUnderTest t;
+    t.load();
+    TonwickModel& model = *t.model;
+    model.startWork("Finding audio files…", false, sleepingOperation(t.sleeper));
+    ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
+    model.work()->cancel();
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_EQ(model.status(), "Canceled.");
+    EXPECT_FALSE(model.issue());
+
+    // Another error after the cancellation still reads as a cancellation.
+    model.startWork("Finding audio files…", false, [&t](std::stop_token token) {
+        return sleepThenFailDifferently(t.sleeper.sleeper(), std::move(token));
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
+    model.work()->cancel();
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_EQ(model.status(), "Canceled.");
+    EXPECT_FALSE(model.issue());
+
+    // Cancelled before the operation even began.
+    bool started = false;
+    model.startWork("Finding audio files…", false, [&](std::stop_token token) {
+        started = true;
+        return sleepingOperation(t.sleeper)(std::move(token));
+    });
+    model.work()->cancel();
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(model.status(), "Canceled.");
+}
+
+TEST(TonwickModelWork, RemovalsQueuedDuringAUnitRunRightAfterIt) {
+    ModelUnderTest t;
+    const TonwickReport a = test::makeModelReport("a", 2000);
+    const TonwickReport b = test::makeModelReport("b", 1000);
+    t.load({a, b});
+    TonwickModel& model = *t.model;
+    QStringList actions;
+    QObject::connect(&model, &TonwickModel::progressChanged, [&] {
+        if (model.progress() && (actions.isEmpty() || actions.back() != model.progress()->action))
+            actions << model.progress()->action;
+    });
+
+    model.startWork("Saving details…", false,
+                    failingOperation(std::make_exception_ptr(UserFacingError("First unit failed."))));
+    model.queueRemoval({a.id});
+    EXPECT_EQ(model.queuedRemovalIDs(), QSet<QString>{a.id});
+    EXPECT_EQ(model.reports().size(), 2);
+
+    QSignalSpy issueChanged(&model, &TonwickModel::issueChanged);
+    ASSERT_TRUE(test::waitUntil([&] { return !model.isBusy() && model.queuedRemovalIDs().isEmpty(); }));
+    EXPECT_EQ(actions, (QStringList{"Saving details…", "Removing local reports…", "Removing local reports"}));
+    EXPECT_EQ(model.status(), "1 local report removed.");
+    // The removal unit is manual: it cleared the issue that the first unit left.
+    EXPECT_GE(issueChanged.count(), 2);
+    EXPECT_FALSE(model.issue());
+    ASSERT_EQ(model.reports().size(), 1);
+    EXPECT_EQ(model.reports()[0].id, b.id);
+    EXPECT_FALSE(QFile::exists(t.reportFile(a)));
+}
+
+struct SummaryCase {
+    qint64 saved;
+    int removed;
+    int failures;
+    bool cancelled;
+    const char* status;
+    const char* issue; // nullptr: unchanged
+};
+
+TEST(TonwickModelWork, BatchSummaries) {
+    QLocale::setDefault(QLocale("en_US"));
+    ModelUnderTest t;
+    TonwickModel& model = *t.model;
+    const SummaryCase cases[] = {
+        {1, 0, 0, false, "1 report saved.", nullptr},
+        {0, 0, 0, false, "0 reports saved.", nullptr},
+        {12, 1, 0, false, "12 reports saved. 1 local report removed.", nullptr},
+        {3, 0, 2, true, "Analysis stopped. 3 reports saved.", "2 tracks couldn’t be analyzed. item 0: error"},
+        {1, 0, 1, false, "1 report saved.", "1 track couldn’t be analyzed. item 0: error"},
+        {1234, 1200, 1001, false, "1,234 reports saved. 1200 local reports removed.",
+         "1,001 tracks couldn’t be analyzed. item 0: error"},
+    };
+    for (const SummaryCase& c : cases) {
+        model.setIssue(QString("unchanged"));
+        QSet<QString> removed;
+        for (int i = 0; i < c.removed; ++i)
+            removed.insert(QString::number(i));
+        QStringList failures;
+        for (int i = 0; i < c.failures; ++i)
+            failures << QString("item %1: error").arg(i);
+        std::stop_source source;
+        if (c.cancelled)
+            source.request_stop();
+        TonwickModelTestAccess::summarizeBatch(model, c.saved, removed, failures, source.get_token());
+        EXPECT_EQ(model.status(), c.status);
+        EXPECT_EQ(model.issue(), QString(c.issue ? c.issue : "unchanged"));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(TonwickModelWork, ProgressReportsApplyOnlyToTheirItemAndNeverGoBack) {
+    ModelUnderTest t;
+    t.load();
+    TonwickModel& model = *t.model;
+    const QPointer<TonwickModel> weak(&model);
+    model.startWork("Analyzing files", false, sleepingOperation(t.sleeper));
+    const auto settle = [] { QCoreApplication::processEvents(); };
+
+    std::thread([weak] { TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 0.5); }).join();
+    EXPECT_EQ(model.progress()->fraction, 0); // arrives on a later turn of the GUI thread
+    settle();
+    EXPECT_EQ(model.progress()->fraction, 0.5);
+
+    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 0.25);
+    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", std::numeric_limits<double>::quiet_NaN());
+    TonwickModel::relayProgress(weak, "Analyzing files", 1, "", 0.9);
+    TonwickModel::relayProgress(weak, "Analyzing files", 0, "other.flac", 0.9);
+    TonwickModel::relayProgress(weak, "Finding audio files…", 0, "", 0.9);
+    settle();
+    EXPECT_EQ(model.progress(), (TonwickModel::Progress{"Analyzing files", "", 0, 0, 0.5}));
+    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    settle();
+    EXPECT_EQ(model.progress()->fraction, 1.0);
+
+    ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
+    t.sleeper.fireAll();
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    settle();
+    EXPECT_FALSE(model.progress());
+
+    // A report for a model that is gone does nothing.
+    t.model.reset();
+    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    settle();
+}
+
+} // namespace
+} // namespace tonwick
