@@ -206,6 +206,15 @@ TEST_F(RipFolderMonitor, ACancelledCheckDefersItsTracksUntilTheMonitorRestarts) 
     scan();
     scan();
     EXPECT_EQ(model().status(), "Canceled.");
+    // A failed listing forgets the last stamps but not the deferred tracks.
+    ASSERT_TRUE(QDir().rename(rips, root + "/away"));
+    scan();
+    ASSERT_TRUE(model().ripWatchIssue());
+    ASSERT_TRUE(QDir().rename(root + "/away", rips));
+    scan();
+    scan();
+    EXPECT_EQ(model().status(), "Canceled.");
+    EXPECT_TRUE(model().reports().isEmpty());
 
     setMonitoring(false, "Pausing rip folder…");
     const std::size_t before = sleeps();
