@@ -1,0 +1,39 @@
+#pragma once
+// The "Rip Folder" settings tab: the monitoring switch, the chosen folder and the button that chooses it,
+// with the last rip-folder or work error. It shows the model's state only and calls two model operations.
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace tonwick {
+
+class SymbolLabel;
+class TonwickModel;
+
+class RipFolderSettingsTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RipFolderSettingsTab(TonwickModel& model, QWidget* parent = nullptr);
+
+    QCheckBox* monitoringToggle() const { return toggle_; }
+    QPushButton* chooseButton() const { return choose_; }
+    // The "Rip folder" row's value; hidden while no folder is set.
+    QLabel* folderPath() const { return path_; }
+    SymbolLabel* issueLabel() const { return issue_; }
+
+private:
+    void refresh();
+
+    TonwickModel& model_;
+    QCheckBox* toggle_;
+    QWidget* pathRow_;
+    QLabel* path_;
+    QPushButton* choose_;
+    SymbolLabel* issue_;
+};
+
+} // namespace tonwick

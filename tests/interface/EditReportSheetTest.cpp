@@ -1,0 +1,184 @@
+#include "interface/EditReportSheet.h"
+
+#include "DetailFixtures.h"
+#include "Screenshot.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tonwick {
+namespace {
+
+using test::DetailModel;
+using test::HeldWorkUnit;
+
+TEST(EditReportSheetRules, YearTexts) {
+    const struct {
+        const char* year;
+        bool enables;
+        std::optional<qint64> saved;
+    } cases[] = {
+        {"", true, std::nullopt},
+        {"1999", true, 1999},
+        {"+1999", true, 1999},
+        {"01999", true, 1999},
+        {"1000", true, 1000},
+        {"9999", true, 9999},
+        {"0999", false, 999},
+        {"999", false, 999},
+        {"10000", false, 10000},
+        {"-1999", false, -1999},
+        {" 1999", false, std::nullopt},
+        {"1999 ", false, std::nullopt},
+        {"19 99", false, std::nullopt},
+        {"19a9", false, std::nullopt},
+        {"+", false, std::nullopt},
+        {"١٩٩٩", false, std::nullopt},
+        {"99999999999999999999", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString year = QString::fromUtf8(c.year);
+        EXPECT_EQ(EditReportSheet::canSave(QStringLiteral("Title"), year), c.enables) << c.year;
+        EXPECT_EQ(EditReportSheet::wholeNumber(year), c.saved) << c.year;
+    }
+}
+
+TEST(EditReportSheetRules, TitleMustNotBeBlank) {
+    EXPECT_FALSE(EditReportSheet::canSave(QStringLiteral(" \t\n "), QString()));
+    EXPECT_FALSE(EditReportSheet::canSave(QString(), QString()));
+    EXPECT_TRUE(EditReportSheet::canSave(QStringLiteral(" x "), QString()));
+}
+
+TEST(EditReportSheetRules, NormalisedDraft) {
+    PublishedInspection::Metadata draft{
+        QStringLiteral("  Title \n"), QStringLiteral(" Artist "), QStringLiteral(" Album "), 3, 2, 1980,
+        {QStringLiteral("OLD")}};
+    const auto saved =
+        EditReportSheet::normalized(draft, QStringLiteral("+2001"), QStringLiteral(" A-1 ,, , B 2 ,"));
+    EXPECT_EQ(saved.title, QStringLiteral("Title"));
+    EXPECT_EQ(saved.artist, QStringLiteral(" Artist "));
+    EXPECT_EQ(saved.album, QStringLiteral(" Album "));
+    EXPECT_EQ(saved.trackNumber, 3);
+    EXPECT_EQ(saved.discNumber, 2);
+    EXPECT_EQ(saved.year, 2001);
+    EXPECT_EQ(saved.catalogNumbers, (QStringList{QStringLiteral("A-1"), QStringLiteral("B 2")}));
+    for (const char* empty : {"", " , ,, "})
+        EXPECT_TRUE(
+            EditReportSheet::normalized(draft, QString(), QString::fromUtf8(empty)).catalogNumbers.isEmpty());
+    EXPECT_EQ(EditReportSheet::normalized(draft, QString(), QString()).year, std::nullopt);
+}
+
+class EditReportSheetTest : public ::testing::Test {
+protected:
+    TonwickReport report = test::completeReport(QStringLiteral("edited"));
+};
+
+TEST_F(EditReportSheetTest, OpensWithTheReportsDetails) {
+    report.metadata.year.reset();
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet.titleField()->text(), QStringLiteral("edited"));
+    EXPECT_EQ(sheet.artistField()->text(), QStringLiteral("Artist"));
+    EXPECT_EQ(sheet.albumField()->text(), QStringLiteral("Album"));
+    EXPECT_EQ(sheet.yearField()->text(), QString());
+    EXPECT_EQ(sheet.catalogNumbersField()->text(), QStringLiteral("CAT-1, CAT-2"));
+    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+    sheet.titleField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+    sheet.titleField()->setText(QStringLiteral("T"));
+    sheet.yearField()->setText(QStringLiteral("999"));
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+    sheet.yearField()->setText(QStringLiteral("1999"));
+    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+}
+
+TEST_F(EditReportSheetTest, ReturnSavesTheEditToTheReportFile) {
+    report.publicID = QStringLiteral("published");
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    sheet.open();
+    QSignalSpy accepted(&sheet, &QDialog::accepted);
+    sheet.titleField()->setText(QStringLiteral("  New Title  "));
+    sheet.artistField()->setText(QStringLiteral(" New Artist "));
+    sheet.yearField()->setText(QStringLiteral("01987"));
+    sheet.catalogNumbersField()->setText(QStringLiteral("X-9 , ,Y-8"));
+    QTest::keyClick(sheet.yearField(), Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_FALSE(sheet.isVisible());
+    ASSERT_TRUE(test::waitUntilIdle(*library.model));
+    EXPECT_EQ(library.model->status(), QStringLiteral("Track details saved."));
+    const TonwickReport stored = library.storedReport(report.id);
+    EXPECT_EQ(stored.metadata.title, QStringLiteral("New Title"));
+    EXPECT_EQ(stored.metadata.artist, QStringLiteral(" New Artist "));
+    EXPECT_EQ(stored.metadata.year, 1987);
+    EXPECT_EQ(stored.metadata.trackNumber, report.metadata.trackNumber);
+    EXPECT_EQ(stored.metadata.catalogNumbers, (QStringList{QStringLiteral("X-9"), QStringLiteral("Y-8")}));
+    EXPECT_EQ(stored.publicID, std::nullopt);
+    EXPECT_EQ(library.model->reports().first().metadata, stored.metadata);
+}
+
+TEST_F(EditReportSheetTest, ReturnDoesNothingWhileSaveIsDisabled) {
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    sheet.open();
+    QSignalSpy finished(&sheet, &QDialog::finished);
+    sheet.yearField()->setText(QStringLiteral("10000"));
+    QTest::keyClick(sheet.yearField(), Qt::Key_Return);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(sheet.isVisible());
+}
+
+TEST_F(EditReportSheetTest, EscapeCancelsWithoutSaving) {
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    sheet.open();
+    QSignalSpy rejected(&sheet, &QDialog::rejected);
+    sheet.titleField()->setText(QStringLiteral("Changed"));
+    QTest::keyClick(sheet.titleField(), Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_FALSE(library.model->isBusy());
+    EXPECT_EQ(library.storedReport(report.id).metadata.title, QStringLiteral("edited"));
+}
+
+TEST_F(EditReportSheetTest, UnchangedDetailsCloseTheSheetAndSaveNothing) {
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    sheet.open();
+    QSignalSpy accepted(&sheet, &QDialog::accepted);
+    sheet.saveButton()->click();
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_FALSE(library.model->isBusy());
+    EXPECT_EQ(library.model->status(), QString());
+}
+
+TEST_F(EditReportSheetTest, EditsWaitWhileTheModelIsBusy) {
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    sheet.open();
+    auto unit = std::make_unique<HeldWorkUnit>(*library.model);
+    sheet.titleField()->setText(QStringLiteral("Kept"));
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+    QTest::keyClick(sheet.titleField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet.isVisible());
+    unit.reset();
+    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+    EXPECT_EQ(sheet.titleField()->text(), QStringLiteral("Kept"));
+    QTest::keyClick(sheet.titleField(), Qt::Key_Return);
+    EXPECT_FALSE(sheet.isVisible());
+    ASSERT_TRUE(test::waitUntilIdle(*library.model));
+    EXPECT_EQ(library.storedReport(report.id).metadata.title, QStringLiteral("Kept"));
+}
+
+TEST_F(EditReportSheetTest, Screenshot) {
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    sheet.show();
+    test::saveScreenshot(sheet, QStringLiteral("edit-report-sheet"));
+}
+
+} // namespace
+} // namespace tonwick

@@ -1,0 +1,134 @@
+#include "interface/RipFolderSettingsTab.h"
+
+#include "DetailFixtures.h"
+#include "Screenshot.h"
+#include "interface/DetailStyle.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tonwick {
+namespace {
+
+using test::DetailModel;
+using test::HeldWorkUnit;
+
+RipFolderWatch watchOf(const QString& folder, bool enabled) {
+    QDir().mkpath(folder);
+    return RipFolderWatch{QUrl::fromLocalFile(folder), enabled, {}};
+}
+
+TEST(RipFolderSettingsTab, WithoutAFolder) {
+    DetailModel library({});
+    RipFolderSettingsTab tab(*library.model);
+    tab.show();
+    EXPECT_EQ(tab.size(), QSize(505, 282));
+    EXPECT_FALSE(tab.monitoringToggle()->isChecked());
+    EXPECT_FALSE(tab.monitoringToggle()->isEnabled());
+    EXPECT_FALSE(tab.folderPath()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.chooseButton()->text(), QStringLiteral("Choose Rip Folder…"));
+    EXPECT_TRUE(tab.chooseButton()->isEnabled());
+    EXPECT_FALSE(tab.issueLabel()->isVisibleTo(&tab));
+
+    tab.chooseButton()->click();
+    ASSERT_EQ(library.chooser->requests.size(), 1u);
+    EXPECT_EQ(library.chooser->requests[0].title, QStringLiteral("Choose Your CD Rip Folder"));
+    library.chooser->answer(std::nullopt);
+}
+
+TEST(RipFolderSettingsTab, PausedFolderShowsItsDecodedPath) {
+    const QString folder = test::freshTestFolder() + QStringLiteral("/My Rips Été");
+    DetailModel library({}, watchOf(folder, false));
+    RipFolderSettingsTab tab(*library.model);
+    tab.show();
+    EXPECT_FALSE(tab.monitoringToggle()->isChecked());
+    EXPECT_TRUE(tab.monitoringToggle()->isEnabled());
+    EXPECT_TRUE(tab.folderPath()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.folderPath()->toolTip(), folder);
+    EXPECT_EQ(tab.chooseButton()->text(), QStringLiteral("Change Rip Folder…"));
+}
+
+TEST(RipFolderSettingsTab, LongPathIsShortenedInTheMiddle) {
+    const QString folder = test::freshTestFolder() + "/" + QString(120, QLatin1Char('a')) + "/end";
+    DetailModel library({}, watchOf(folder, true));
+    RipFolderSettingsTab tab(*library.model);
+    tab.show();
+    QCoreApplication::processEvents();
+    const QString shown = tab.folderPath()->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("end")));
+    EXPECT_EQ(tab.folderPath()->toolTip(), folder);
+    test::saveScreenshot(tab, QStringLiteral("rip-folder-tab"));
+}
+
+TEST(RipFolderSettingsTab, ControlsAreDisabledWhileBusy) {
+    DetailModel library({}, watchOf(test::freshTestFolder() + "/rips", true));
+    RipFolderSettingsTab tab(*library.model);
+    EXPECT_TRUE(tab.monitoringToggle()->isChecked());
+    {
+        HeldWorkUnit unit(*library.model);
+        EXPECT_FALSE(tab.monitoringToggle()->isEnabled());
+        EXPECT_FALSE(tab.chooseButton()->isEnabled());
+        EXPECT_TRUE(tab.monitoringToggle()->isChecked());
+    }
+    EXPECT_TRUE(tab.monitoringToggle()->isEnabled());
+    EXPECT_TRUE(tab.chooseButton()->isEnabled());
+}
+
+TEST(RipFolderSettingsTab, ToggleFollowsTheStoredState) {
+    DetailModel library({}, watchOf(test::freshTestFolder() + "/rips", false));
+    RipFolderSettingsTab tab(*library.model);
+    tab.show();
+    QTest::mouseClick(tab.monitoringToggle(), Qt::LeftButton);
+    // The model stores the flag first; until then the toggle keeps its place.
+    EXPECT_FALSE(tab.monitoringToggle()->isChecked());
+    EXPECT_FALSE(tab.monitoringToggle()->isEnabled());
+    ASSERT_TRUE(test::waitUntilIdle(*library.model));
+    EXPECT_TRUE(tab.monitoringToggle()->isChecked());
+    EXPECT_EQ(library.model->status(), QStringLiteral("Watching for new FLAC tracks."));
+    EXPECT_TRUE(loadRipFolderWatch(ripFolderStateFile(library.storage.directory))->enabled);
+}
+
+TEST(RipFolderSettingsTab, FailedStoreLeavesTheToggleAndShowsTheIssue) {
+    DetailModel library({}, watchOf(test::freshTestFolder() + "/rips", true));
+    // A folder in place of the state file makes the atomic replacement fail.
+    const QString stateFile = ripFolderStateFile(library.storage.directory).toLocalFile();
+    ASSERT_TRUE(QFile::remove(stateFile));
+    ASSERT_TRUE(QDir().mkpath(stateFile + "/blocked"));
+    RipFolderSettingsTab tab(*library.model);
+    tab.show();
+    QTest::mouseClick(tab.monitoringToggle(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntilIdle(*library.model));
+    EXPECT_TRUE(tab.monitoringToggle()->isChecked());
+    EXPECT_TRUE(library.model->ripWatch()->enabled);
+    ASSERT_TRUE(library.model->issue().has_value());
+    EXPECT_TRUE(tab.issueLabel()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.issueLabel()->text(), *library.model->issue());
+    QDir(stateFile).removeRecursively();
+}
+
+TEST(RipFolderSettingsTab, RipWatchIssueWinsOverTheWorkIssue) {
+    DetailModel library({}, QByteArray("not a state file"));
+    ASSERT_TRUE(library.model->ripWatchIssue().has_value());
+    RipFolderSettingsTab tab(*library.model);
+    library.model->setIssue(QStringLiteral("Work failed."));
+    EXPECT_TRUE(tab.issueLabel()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.issueLabel()->text(), *library.model->ripWatchIssue());
+}
+
+TEST(RipFolderSettingsTab, WorkIssueShowsUntilCleared) {
+    DetailModel library({}, watchOf(test::freshTestFolder() + "/rips", false));
+    RipFolderSettingsTab tab(*library.model);
+    library.model->setIssue(QStringLiteral("Work failed."));
+    EXPECT_EQ(tab.issueLabel()->text(), QStringLiteral("Work failed."));
+    EXPECT_TRUE(tab.issueLabel()->isVisibleTo(&tab));
+    library.model->setIssue(std::nullopt);
+    EXPECT_FALSE(tab.issueLabel()->isVisibleTo(&tab));
+}
+
+} // namespace
+} // namespace tonwick
