@@ -280,6 +280,29 @@ TEST_F(RipFolderMonitor, AScanWhileAUnitRunsIsSkippedAndLeavesTheLastStampsAlone
     EXPECT_EQ(model().reports().size(), 2);
 }
 
+TEST_F(RipFolderMonitor, AFailedStateSaveLosesTheHandledEntriesButNotTheReports) {
+    chooseRips();
+    const QString stateFile = ripFolderStateFile(harness.store.directory).toLocalFile();
+    ASSERT_TRUE(QFile::remove(stateFile));
+    ASSERT_TRUE(QDir().mkpath(stateFile));
+    makeTone(rips + "/track.flac", 1, 440);
+    scan();
+    scan();
+    EXPECT_EQ(model().reports().size(), 1);
+    EXPECT_TRUE(model().issue());
+    EXPECT_TRUE(model().ripWatch()->handled.isEmpty());
+
+    // Not deferred: once the state can be written, the track is matched to its report without a new analysis.
+    ASSERT_TRUE(QDir(stateFile).removeRecursively());
+    const QList<TonwickReport> before = model().reports();
+    scan();
+    scan();
+    EXPECT_EQ(model().reports(), before);
+    EXPECT_EQ(model().issue(), std::nullopt);
+    EXPECT_TRUE(model().ripWatch()->handled.contains("track.flac"));
+    EXPECT_EQ(savedWatch(), model().ripWatch());
+}
+
 TEST_F(RipFolderMonitor, CancellingTheChoiceWhileListingChangesNothing) {
     makeTone(rips + "/old.flac", 1, 440);
     model().chooseRipFolder();
