@@ -1,6 +1,5 @@
-#include <cstdio>
+#include "interface/TonwickApp.h"
 
-int main() {
-    std::puts("Tonwick: the catalogue window is not built yet.");
-    return 0;
+int main(int argc, char** argv) {
+    return tonwick::TonwickApp::main(argc, argv);
 }

@@ -65,12 +65,38 @@ QStringList searchTerms(const QString& query) {
     return terms;
 }
 
-QString searchText(const TonwickReport& report) {
-    const QString albumArtist = report.albumArtist ? report.albumArtist->trimmed() : QString();
-    const QString& artistPlace = albumArtist.isEmpty() ? report.metadata.artist : albumArtist;
-    return report.metadata.title + u' ' + report.metadata.artist + u' ' + report.metadata.album + u' ' +
-           artistPlace + u' ' + report.measurement.codec;
+std::array<QStringView, 5> searchFields(const TonwickReport& report) {
+    QStringView albumArtist = report.albumArtist ? QStringView(*report.albumArtist).trimmed() : QStringView();
+    if (albumArtist.isEmpty())
+        albumArtist = report.metadata.artist;
+    return {report.metadata.title, report.metadata.artist, report.metadata.album, albumArtist,
+            report.measurement.codec};
 }
+
+namespace {
+
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Terms hold no white space, so a term occurs in the fields joined by spaces exactly when it occurs in one
+// field. ASCII fields need no folding beyond lower case, done into one reused buffer.
+bool containsFolded(const std::array<QStringView, 5>& fields, const QString& term) {
+    thread_local QString lowered;
+    return std::any_of(fields.begin(), fields.end(), [&term](QStringView field) {
+        if (!isAscii(field))
+            return foldForContainment(field).contains(term);
+        lowered.resize(field.size());
+        char16_t* out = reinterpret_cast<char16_t*>(lowered.data());
+        for (QChar c : field) {
+            const char16_t unit = c.unicode();
+            *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+        }
+        return lowered.contains(term);
+    });
+}
+
+} // namespace
 
 QString removalTitle(const QList<TonwickReport>& reports) {
     return reports.size() == 1 ? QStringLiteral("Remove Local Report?")
@@ -225,9 +251,9 @@ std::vector<qsizetype> CatalogueWindowState::matchingReports(const QList<Tonwick
         folded.append(foldForContainment(term));
     std::vector<qsizetype> matching;
     for (qsizetype index : indices) {
-        const QString text = foldForContainment(searchText(reports[index]));
+        const std::array<QStringView, 5> fields = searchFields(reports[index]);
         if (std::all_of(folded.begin(), folded.end(),
-                        [&text](const QString& term) { return text.contains(term); }))
+                        [&fields](const QString& term) { return containsFolded(fields, term); }))
             matching.push_back(index);
     }
     return matching;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -52,8 +53,8 @@ struct CatalogueContent {
 
 // The search terms of a query: split at white space, empty pieces dropped.
 QStringList searchTerms(const QString& query);
-// The text a report is searched in: title, artist, album, album artist (or artist) and codec.
-QString searchText(const TonwickReport& report);
+// The texts a report is searched in: title, artist, album, album artist (or artist) and codec.
+std::array<QStringView, 5> searchFields(const TonwickReport& report);
 
 // The removal alert's texts for n reports (n ≥ 1); the message names the single report's title.
 QString removalTitle(const QList<TonwickReport>& reports);

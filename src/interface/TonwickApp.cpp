@@ -1,0 +1,159 @@
+#include "interface/TonwickApp.h"
+
+#include "interface/Icons.h"
+#include "interface/RipFolderSettingsTab.h"
+#include "platform/Cancellation.h"
+#include "platform/PostedStart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tonwick {
+namespace {
+
+struct TabSpec {
+    TonwickSettingsTab tab;
+    const char* title;
+    const char* symbol;
+    QSize size;
+};
+
+constexpr TabSpec settingsTabs[] = {
+    {TonwickSettingsTab::ripFolder, "Rip Folder", "folder.badge.plus", {505, 282}},
+    {TonwickSettingsTab::publishing, "Publishing", "globe", {520, 354}},
+    {TonwickSettingsTab::updates, "Updates", "arrow.clockwise", {505, 282}},
+};
+
+QCoro::Task<> loadLibrary(QPointer<TonwickModel> model) {
+    if (!model)
+        co_return;
+    try {
+        co_await model->load();
+    } catch (const CancellationError&) {
+    } catch (const std::exception& error) {
+        if (model)
+            model->setIssue(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+TonwickApp::TonwickApp()
+    : fileChooser_(std::make_shared<QtFileChooser>())
+    , model_(std::make_unique<TonwickModel>(fileChooser_))
+    , window_(std::make_unique<CatalogueWindow>(*model_)) {
+    fileChooser_->setWindow(window_.get());
+    window_->resize(1210, 760);
+    makeMenus();
+    makeSettingsWindow();
+    connect(window_.get(), &CatalogueWindow::shown, this, &TonwickApp::startStartupTasks);
+    for (auto signal : {&TonwickModel::loadingChanged, &TonwickModel::progressChanged})
+        connect(model_.get(), signal, this, &TonwickApp::refreshCommands);
+    refreshCommands();
+}
+
+TonwickApp::~TonwickApp() = default;
+
+int TonwickApp::main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Qorvel"));
+    QApplication::setApplicationName(QStringLiteral("Tonwick"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tonwick"));
+    QApplication::setWindowIcon(icon(QStringLiteral("waveform.path")));
+    TonwickApp app;
+    app.window().show();
+    return QApplication::exec();
+}
+
+void TonwickApp::makeMenus() {
+    QMenuBar* bar = window_->menuBar();
+    QMenu* appMenu = bar->addMenu(QStringLiteral("&Tonwick"));
+    QAction* about = appMenu->addAction(QStringLiteral("About Tonwick"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [this] {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Tonwick"),
+                                    QStringLiteral("Tonwick"), QMessageBox::Ok, window_.get());
+        box->setInformativeText(QStringLiteral("Version %1").arg(QApplication::applicationVersion()));
+        box->setIconPixmap(icon(QStringLiteral("waveform.path")).pixmap(QSize(48, 48)));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+    });
+    // The update checker arrives with self-update support; until then the item stays disabled.
+    checkForUpdates_ = appMenu->addAction(QStringLiteral("Check for Updates…"));
+    checkForUpdates_->setEnabled(false);
+    appMenu->addSeparator();
+    openSettings_ = appMenu->addAction(QStringLiteral("Settings…"));
+    openSettings_->setMenuRole(QAction::PreferencesRole);
+    openSettings_->setShortcut(QKeySequence::Preferences);
+    if (openSettings_->shortcut().isEmpty())
+        openSettings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(openSettings_, &QAction::triggered, this, &TonwickApp::showSettings);
+    appMenu->addSeparator();
+    QAction* quit = appMenu->addAction(QStringLiteral("Quit Tonwick"));
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    analyzeFiles_ = file->addAction(icon(QStringLiteral("folder.badge.plus")),
+                                    QStringLiteral("Analyze Files or Folders…"));
+    analyzeFiles_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(analyzeFiles_, &QAction::triggered, this, [this] { model_->chooseFilesToAnalyze(); });
+    // The disc chooser arrives with audio-CD support; until then the item stays disabled.
+    analyzeCD_ = file->addAction(icon(QStringLiteral("opticaldisc")), QStringLiteral("Analyze Audio CD…"));
+    analyzeCD_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    analyzeCD_->setEnabled(false);
+}
+
+void TonwickApp::makeSettingsWindow() {
+    settings_ = std::make_unique<QWidget>(nullptr, Qt::Window);
+    settings_->setObjectName(QStringLiteral("settings"));
+    settings_->setWindowTitle(QStringLiteral("Settings"));
+    auto* layout = new QVBoxLayout(settings_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabs_ = new QTabWidget(settings_.get());
+    tabs_->setDocumentMode(true);
+    for (const TabSpec& spec : settingsTabs) {
+        QWidget* content =
+            spec.tab == TonwickSettingsTab::ripFolder ? new RipFolderSettingsTab(*model_) : new QWidget;
+        content->setFixedSize(spec.size);
+        const int index =
+            tabs_->addTab(content, icon(QString::fromLatin1(spec.symbol)), QString::fromLatin1(spec.title));
+        // The publishing and update settings arrive with their subsystems; until then their tabs are
+        // disabled.
+        tabs_->setTabEnabled(index, spec.tab == TonwickSettingsTab::ripFolder);
+    }
+    layout->addWidget(tabs_);
+    const auto fitTab = [this](int index) {
+        if (index < 0)
+            return;
+        settingsTab_ = settingsTabs[index].tab;
+        const QSize content = settingsTabs[index].size;
+        settings_->setFixedSize(content.width(), content.height() + tabs_->tabBar()->sizeHint().height());
+    };
+    connect(tabs_, &QTabWidget::currentChanged, this, fitTab);
+    tabs_->setCurrentIndex(0);
+    fitTab(0);
+}
+
+void TonwickApp::showSettings() {
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+void TonwickApp::refreshCommands() {
+    analyzeFiles_->setEnabled(!model_->isBusy());
+}
+
+void TonwickApp::startStartupTasks() {
+    startPosted(model_.get(), [model = QPointer<TonwickModel>(model_.get())] { return loadLibrary(model); });
+}
+
+} // namespace tonwick

@@ -1,0 +1,62 @@
+#pragma once
+// The application: the one library model for the whole run, the catalogue window with the application and
+// File menus, and the settings window. The start-up tasks run each time the catalogue window is shown.
+
+#include "interface/CatalogueWindow.h"
+#include "interface/QtFileChooser.h"
+#include "library/TonwickModel.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QAction;
+class QTabWidget;
+class QWidget;
+
+namespace tonwick {
+
+enum class TonwickSettingsTab { ripFolder, publishing, updates };
+
+class TonwickApp final : public QObject {
+    Q_OBJECT
+
+public:
+    TonwickApp();
+    ~TonwickApp() override;
+
+    // Creates the application object, shows the catalogue window and runs the event loop.
+    static int main(int argc, char** argv);
+
+    TonwickModel& model() const { return *model_; }
+    CatalogueWindow& window() const { return *window_; }
+    QWidget& settingsWindow() const { return *settings_; }
+    TonwickSettingsTab settingsTab() const { return settingsTab_; }
+
+    QAction* checkForUpdatesAction() const { return checkForUpdates_; }
+    QAction* settingsAction() const { return openSettings_; }
+    QAction* analyzeFilesAction() const { return analyzeFiles_; }
+    QAction* analyzeCDAction() const { return analyzeCD_; }
+
+    // Shows the settings window on the tab chosen last.
+    void showSettings();
+
+private:
+    void makeMenus();
+    void makeSettingsWindow();
+    void refreshCommands();
+    void startStartupTasks();
+
+    std::shared_ptr<QtFileChooser> fileChooser_;
+    std::unique_ptr<TonwickModel> model_;
+    std::unique_ptr<CatalogueWindow> window_;
+    std::unique_ptr<QWidget> settings_;
+    QTabWidget* tabs_ = nullptr;
+    TonwickSettingsTab settingsTab_ = TonwickSettingsTab::ripFolder;
+    QAction* checkForUpdates_ = nullptr;
+    QAction* openSettings_ = nullptr;
+    QAction* analyzeFiles_ = nullptr;
+    QAction* analyzeCD_ = nullptr;
+};
+
+} // namespace tonwick
