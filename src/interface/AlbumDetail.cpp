@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -27,6 +29,16 @@ std::optional<QString> coverage(const ReportAlbum::Measurements& measurement, co
     if (measurement.count >= album.count)
         return std::nullopt;
     return count(measurement.count) + QStringLiteral(" of ") + count(album.count) + QStringLiteral(" tracks");
+}
+
+// Whether two summaries of an album would draw the same page.
+bool drawsAlike(const ReportAlbum& a, const ReportAlbum& b) {
+    return a.id == b.id && a.title == b.title && a.artist == b.artist && a.count == b.count &&
+           a.completeCount == b.completeCount && a.duration == b.duration &&
+           a.recordingFormats == b.recordingFormats && a.years == b.years &&
+           a.catalogNumbers == b.catalogNumbers && a.lastAnalyzed == b.lastAnalyzed && a.plr == b.plr &&
+           a.psr == b.psr && a.dr == b.dr && a.loudness == b.loudness && a.loudnessRange == b.loudnessRange &&
+           a.peak == b.peak;
 }
 
 } // namespace
@@ -118,8 +130,13 @@ AlbumDetail::AlbumDetail(ReportAlbum album, std::function<void()> openTracks, QW
 }
 
 void AlbumDetail::setAlbum(ReportAlbum album) {
+    if (drawsAlike(album, album_))
+        return;
     album_ = std::move(album);
+    const int scrolled = verticalScrollBar()->value();
     draw();
+    // The new page has its height once laid out; then the reader's place is restored.
+    QTimer::singleShot(0, this, [this, scrolled] { verticalScrollBar()->setValue(scrolled); });
 }
 
 void AlbumDetail::draw() {

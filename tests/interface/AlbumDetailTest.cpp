@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -190,6 +191,19 @@ TEST_F(AlbumDetailTest, HeaderLines) {
     EXPECT_EQ(complete.findChild<QLabel*>(QStringLiteral("artist"))->text(), QStringLiteral("The Lanterns"));
     EXPECT_EQ(complete.findChild<QLabel*>(QStringLiteral("completion")), nullptr);
     EXPECT_EQ(complete.findChildren<ReportMetricCard*>().size(), 6);
+}
+
+TEST_F(AlbumDetailTest, NewSummaryRedrawsOnlyWhenItsValuesDiffer) {
+    AlbumDetail detail(fullAlbum());
+    const QPointer<QWidget> page = detail.widget();
+    detail.setAlbum(fullAlbum());
+    EXPECT_EQ(detail.widget(), page.data());
+    ReportAlbum changed = fullAlbum();
+    changed.completeCount = 11;
+    detail.setAlbum(changed);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(detail.findChild<QLabel*>(QStringLiteral("completion"))->text(),
+              QStringLiteral("11 of 12 track reports complete"));
 }
 
 TEST_F(AlbumDetailTest, Screenshot) {
