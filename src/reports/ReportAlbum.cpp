@@ -75,119 +75,151 @@ ReportAlbum::groupedByAlbum(const QList<TonwickReport>& reports) {
     return groups;
 }
 
-ReportAlbum::Measurements ReportAlbum::makeMeasurements(const std::vector<std::optional<double>>& values) {
-    Measurements summary;
-    double sum = 0;
-    for (const std::optional<double>& value : values) {
-        if (!value || !std::isfinite(*value))
-            continue;
-        ++summary.count;
-        sum += *value;
-        summary.minimum = summary.minimum ? std::min(*summary.minimum, *value) : *value;
-        summary.maximum = summary.maximum ? std::max(*summary.maximum, *value) : *value;
-    }
-    if (summary.count > 0)
-        summary.average = sum / summary.count;
-    return summary;
-}
-
 namespace {
 
-// The summary of one album; its members in input order, the first report giving title and artist.
-ReportAlbum summarise(ReportAlbum::ID id, const TonwickReport& first,
-                      const std::vector<const TonwickReport*>& group) {
-    ReportAlbum album;
-    album.id = std::move(id);
-    album.title = album.id.title.isEmpty() ? QStringLiteral("Tracks Without an Album") : first.metadata.album;
-    if (!album.id.artist.isEmpty())
-        album.artist = first.displayArtist();
-    album.count = static_cast<int>(group.size());
-
-    std::set<QString, ScalarLess> codecs;
-    std::set<QString, ScalarLess> recordingFormats;
-    std::set<QString, ScalarLess> catalogNumbers;
-    std::set<qint64> years;
-    // Reports of one album mostly share a format; its summary line is made once per distinct format.
-    using FormatKey = std::tuple<QString, std::optional<QString>, double, int>;
-    std::vector<FormatKey> seenFormats;
-    std::vector<std::optional<double>> plr, psr, dr, loudness, loudnessRange, peak;
-    for (auto* values : {&plr, &psr, &dr, &loudness, &loudnessRange, &peak})
-        values->reserve(static_cast<size_t>(group.size()));
-
-    for (const TonwickReport* member : group) {
-        const TonwickReport& report = *member;
-        const AudioAuthenticity& m = report.measurement;
-        if (report.isComplete())
-            ++album.completeCount;
-        if (report.duration > 0 && std::isfinite(report.duration))
-            album.duration += report.duration;
-        insertDistinct(codecs, m.codec);
-        FormatKey format{m.codec, m.bitDepth, m.sampleRate, m.channels};
-        if (std::find(seenFormats.begin(), seenFormats.end(), format) == seenFormats.end()) {
-            recordingFormats.insert(report.formatSummary());
-            seenFormats.push_back(std::move(format));
-        }
-        if (report.metadata.year)
-            years.insert(*report.metadata.year);
-        for (const QString& number : report.metadata.catalogNumbers)
-            insertDistinct(catalogNumbers, number);
-        if (m.measuredAt && (!album.lastAnalyzed || *m.measuredAt > *album.lastAnalyzed))
-            album.lastAnalyzed = m.measuredAt;
-
-        plr.push_back(plrOf(report));
-        psr.push_back(m.trackDynamics ? m.trackDynamics->minimumPSR : std::nullopt);
-        dr.push_back(m.trackDynamics && m.trackDynamics->classicDR
-                         ? std::optional<double>(*m.trackDynamics->classicDR)
-                         : std::nullopt);
-        loudness.push_back(m.integratedLoudness);
-        loudnessRange.push_back(m.loudnessRange);
-        peak.push_back(m.truePeak);
+// One measurement summarised as its values arrive, in list order.
+class MeasurementSummary {
+public:
+    void add(std::optional<double> value) {
+        if (!value || !std::isfinite(*value))
+            return;
+        ++count_;
+        sum_ += *value;
+        minimum_ = std::min(minimum_, *value);
+        maximum_ = std::max(maximum_, *value);
+    }
+    ReportAlbum::Measurements result() const {
+        if (count_ == 0)
+            return {};
+        return {count_, minimum_, maximum_, sum_ / count_};
     }
 
-    album.formats = sortedDistinct(codecs).join(QStringLiteral(" / "));
-    album.recordingFormats = sortedDistinct(recordingFormats);
-    album.catalogNumbers = sortedDistinct(catalogNumbers);
-    album.years = QList<qint64>(years.begin(), years.end());
-    album.plr = ReportAlbum::makeMeasurements(plr);
-    album.psr = ReportAlbum::makeMeasurements(psr);
-    album.dr = ReportAlbum::makeMeasurements(dr);
-    album.loudness = ReportAlbum::makeMeasurements(loudness);
-    album.loudnessRange = ReportAlbum::makeMeasurements(loudnessRange);
-    album.peak = ReportAlbum::makeMeasurements(peak);
-    return album;
-}
+private:
+    int count_ = 0;
+    double sum_ = 0;
+    double minimum_ = std::numeric_limits<double>::infinity();
+    double maximum_ = -std::numeric_limits<double>::infinity();
+};
+
+// The format summary line of each distinct format, made once per grouping: libraries hold few formats.
+class FormatLines {
+public:
+    const QString& line(const TonwickReport& report) {
+        const AudioAuthenticity& m = report.measurement;
+        Key key{m.codec, m.bitDepth, m.sampleRate, m.channels};
+        for (const auto& [known, line] : lines_) {
+            if (known == key)
+                return line;
+        }
+        return lines_.emplace_back(std::move(key), report.formatSummary()).second;
+    }
+
+private:
+    using Key = std::tuple<QString, std::optional<QString>, double, int>;
+    std::vector<std::pair<Key, QString>> lines_;
+};
+
+// One album built from its reports in input order, in a single pass over them; the first report gives the
+// title and artist.
+class AlbumBuilder {
+public:
+    AlbumBuilder(ReportAlbum::ID id, const TonwickReport& first, FormatLines& formatLines)
+        : formatLines_(&formatLines) {
+        album_.id = std::move(id);
+        album_.title =
+            album_.id.title.isEmpty() ? QStringLiteral("Tracks Without an Album") : first.metadata.album;
+        if (!album_.id.artist.isEmpty())
+            album_.artist = first.displayArtist();
+    }
+
+    void add(const TonwickReport& report) {
+        const AudioAuthenticity& m = report.measurement;
+        ++album_.count;
+        if (report.isComplete())
+            ++album_.completeCount;
+        if (report.duration > 0 && std::isfinite(report.duration))
+            album_.duration += report.duration;
+        insertDistinct(codecs_, m.codec);
+        insertDistinct(recordingFormats_, formatLines_->line(report));
+        if (report.metadata.year)
+            years_.insert(*report.metadata.year);
+        for (const QString& number : report.metadata.catalogNumbers)
+            insertDistinct(catalogNumbers_, number);
+        if (m.measuredAt && (!album_.lastAnalyzed || *m.measuredAt > *album_.lastAnalyzed))
+            album_.lastAnalyzed = m.measuredAt;
+
+        plr_.add(plrOf(report));
+        psr_.add(m.trackDynamics ? m.trackDynamics->minimumPSR : std::nullopt);
+        dr_.add(m.trackDynamics && m.trackDynamics->classicDR
+                    ? std::optional<double>(*m.trackDynamics->classicDR)
+                    : std::nullopt);
+        loudness_.add(m.integratedLoudness);
+        loudnessRange_.add(m.loudnessRange);
+        peak_.add(m.truePeak);
+    }
+
+    ReportAlbum finish() && {
+        album_.formats = sortedDistinct(codecs_).join(QStringLiteral(" / "));
+        album_.recordingFormats = sortedDistinct(recordingFormats_);
+        album_.catalogNumbers = sortedDistinct(catalogNumbers_);
+        album_.years = QList<qint64>(years_.begin(), years_.end());
+        album_.plr = plr_.result();
+        album_.psr = psr_.result();
+        album_.dr = dr_.result();
+        album_.loudness = loudness_.result();
+        album_.loudnessRange = loudnessRange_.result();
+        album_.peak = peak_.result();
+        return std::move(album_);
+    }
+
+private:
+    FormatLines* formatLines_;
+    ReportAlbum album_;
+    std::set<QString, ScalarLess> codecs_;
+    std::set<QString, ScalarLess> recordingFormats_;
+    std::set<QString, ScalarLess> catalogNumbers_;
+    std::set<qint64> years_;
+    MeasurementSummary plr_, psr_, dr_, loudness_, loudnessRange_, peak_;
+};
 
 } // namespace
 
+ReportAlbum::Measurements ReportAlbum::makeMeasurements(const std::vector<std::optional<double>>& values) {
+    MeasurementSummary summary;
+    for (const std::optional<double>& value : values)
+        summary.add(value);
+    return summary.result();
+}
+
 ReportAlbum ReportAlbum::fromReports(const TonwickReport& first, const QList<TonwickReport>& group) {
-    std::vector<const TonwickReport*> members;
-    members.reserve(static_cast<size_t>(group.size()));
+    FormatLines formatLines;
+    AlbumBuilder builder(albumID(first), first, formatLines);
     for (const TonwickReport& report : group)
-        members.push_back(&report);
-    return summarise(albumID(first), first, members);
+        builder.add(report);
+    return std::move(builder).finish();
 }
 
 QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports) {
-    // Groups in order of first appearance, so equal-sorting albums come out the same way every time.
-    QHash<ID, size_t> groupIndex;
-    std::vector<ID> ids;
-    std::vector<std::vector<const TonwickReport*>> groups;
+    // Albums in order of first appearance, so equal-sorting albums come out the same way every time; each
+    // report is visited once.
+    QHash<ID, size_t> builderIndex;
+    std::vector<AlbumBuilder> builders;
+    FormatLines formatLines;
     for (const TonwickReport& report : reports) {
         ID id = albumID(report);
-        const auto found = groupIndex.constFind(id);
-        if (found != groupIndex.constEnd()) {
-            groups[*found].push_back(&report);
+        const auto found = builderIndex.constFind(id);
+        if (found != builderIndex.constEnd()) {
+            builders[*found].add(report);
         } else {
-            groupIndex.insert(id, groups.size());
-            ids.push_back(std::move(id));
-            groups.push_back({&report});
+            builderIndex.insert(id, builders.size());
+            builders.emplace_back(std::move(id), report, formatLines).add(report);
         }
     }
 
     QList<ReportAlbum> albums;
-    albums.reserve(static_cast<qsizetype>(groups.size()));
-    for (size_t i = 0; i < groups.size(); ++i)
-        albums.append(summarise(std::move(ids[i]), *groups[i].front(), groups[i]));
+    albums.reserve(static_cast<qsizetype>(builders.size()));
+    for (AlbumBuilder& builder : builders)
+        albums.append(std::move(builder).finish());
 
     const LocalizedStandardOrder order;
     std::stable_sort(albums.begin(), albums.end(), [&order](const ReportAlbum& a, const ReportAlbum& b) {
