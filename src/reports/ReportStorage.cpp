@@ -129,6 +129,13 @@ std::optional<TonwickReport> decodeReportFile(int folder, const std::string& nam
     const std::optional<std::string> bytes = readReportFile(folder, name);
     if (!bytes)
         return std::nullopt;
+    // A parsed document takes several times its size; files far larger than any report are parsed one at a
+    // time, so that a folder of them cannot take that much memory on every thread at once.
+    constexpr std::size_t largeFileSize = 1024 * 1024;
+    static std::mutex largeFiles;
+    std::unique_lock<std::mutex> oneAtATime(largeFiles, std::defer_lock);
+    if (bytes->size() > largeFileSize)
+        oneAtATime.lock();
     try {
         TonwickReport report = TonwickReport::fromJson(json::readJson(*bytes));
         if (ReportStorage::reportFileName(report.id).toStdString() != name)

@@ -151,7 +151,8 @@ TEST_F(ReportStorageTest, UnusableEntriesAreCountedOrIgnored) {
     writeFile(ReportStorage::reportFileName("z"), QByteArray());      // empty
     ASSERT_TRUE(QDir().mkpath(path("folder.json")));                  // a folder
     std::filesystem::create_symlink(path(ReportStorage::reportFileName(valid.id)).toStdString(),
-                                    path(otherName).toStdString());                 // a link
+                                    path(otherName).toStdString()); // a link
+    writeFile(ReportStorage::reportFileName("big"), "[" + QByteArray("0,").repeated(1 << 20) + "0]"); // large
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.json")).constData(), 0600), 0); // no regular file
     {
         // A sparse file far above the size cap.
@@ -165,7 +166,7 @@ TEST_F(ReportStorageTest, UnusableEntriesAreCountedOrIgnored) {
     const ReportStorage::Catalogue catalogue = load();
     ASSERT_EQ(catalogue.reports.size(), 1);
     EXPECT_EQ(catalogue.reports[0], valid);
-    EXPECT_EQ(catalogue.unreadable, 8);
+    EXPECT_EQ(catalogue.unreadable, 9);
     EXPECT_EQ(entries(), before);
 }
 
