@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tonwick {
 
 std::optional<qint64> EditReportSheet::wholeNumber(const QString& text) {
@@ -113,8 +115,18 @@ void EditReportSheet::saveDraft() {
     draft.artist = artist_->text();
     draft.album = album_->text();
     const auto metadata = normalized(std::move(draft), year_->text(), catalogNumbers_->text());
+    // The edit applies to the report as the library holds it now: work done while the sheet was open (a
+    // merged analysis, a publication) is kept, and a report removed meanwhile is not written back.
+    const auto& reports = model_.reports();
+    const auto current = std::find_if(reports.begin(), reports.end(), [this](const TonwickReport& report) {
+        return report.id == report_.id;
+    });
+    if (current == reports.end()) {
+        accept();
+        return;
+    }
     // A refused edit keeps the sheet open with what the user typed, to be saved once the model is free.
-    if (model_.saveTrackDetails(report_, metadata) == TonwickModel::SaveOutcome::busy) {
+    if (model_.saveTrackDetails(*current, metadata) == TonwickModel::SaveOutcome::busy) {
         updateSaveButton();
         return;
     }

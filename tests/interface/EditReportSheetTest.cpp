@@ -3,6 +3,7 @@
 #include "DetailFixtures.h"
 #include "Screenshot.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -171,6 +172,22 @@ TEST_F(EditReportSheetTest, EditsWaitWhileTheModelIsBusy) {
     EXPECT_FALSE(sheet.isVisible());
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
     EXPECT_EQ(library.storedReport(report.id).metadata.title, QStringLiteral("Kept"));
+}
+
+TEST_F(EditReportSheetTest, RemovedReportIsNotWrittenBack) {
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    sheet.open();
+    library.model->queueRemoval({report.id});
+    ASSERT_TRUE(test::waitUntilIdle(*library.model));
+    ASSERT_TRUE(library.model->reports().isEmpty());
+    sheet.titleField()->setText(QStringLiteral("Too late"));
+    sheet.saveButton()->click();
+    EXPECT_FALSE(sheet.isVisible());
+    ASSERT_TRUE(test::waitUntilIdle(*library.model));
+    EXPECT_TRUE(library.model->reports().isEmpty());
+    EXPECT_FALSE(QFile::exists(library.storage.directory.toLocalFile() + "/" +
+                               ReportStorage::reportFileName(report.id)));
 }
 
 TEST_F(EditReportSheetTest, Screenshot) {
