@@ -2,6 +2,7 @@
 
 #include "platform/Cancellation.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,9 @@ std::int64_t readSamples(int descriptor, int channels, InspectorSpectrum& spectr
 
     if (process.isCancelled())
         throw CancellationError{};
+    // A larger pipe lets the decoder run ahead while a chunk is measured instead of stalling every 64 KiB;
+    // where the size cannot be raised the default pipe still works.
+    ::fcntl(descriptor, F_SETPIPE_SZ, 1 << 20);
     std::vector<char> buffer(chunkBytes);
     std::size_t buffered = 0;
     std::int64_t frames = 0;
