@@ -230,6 +230,10 @@ void AlbumDetail::draw() {
     details->setVisible(!rows.isEmpty());
     stack->addStretch(1);
 
+    // A redraw may come from a signal of the old page's button, so that page goes once control is back in
+    // the event loop.
+    if (QWidget* old = takeWidget())
+        old->deleteLater();
     setWidget(page);
     page_ = page;
 }

@@ -124,9 +124,8 @@ void ReportDetail::modelChanged() {
     if (found == reports.end()) {
         drawn_.reset();
         clearSections();
-        delete spectrum_;
-        spectrum_ = nullptr;
-        menu_->clear();
+        dropSpectrum();
+        clearMenu();
         return;
     }
     if (drawn_ && drawn_->report == *found && drawn_->busy == busy)
@@ -135,10 +134,14 @@ void ReportDetail::modelChanged() {
     draw(*found, busy);
 }
 
+// A redraw may come from a signal of a button on the page itself (a click that starts work makes the
+// model busy), so the old widgets are detached now and deleted once control is back in the event loop.
 void ReportDetail::clearSections() {
     while (QLayoutItem* item = sections_->takeAt(0)) {
-        if (QWidget* widget = item->widget(); widget && widget != spectrum_)
-            delete widget;
+        if (QWidget* widget = item->widget(); widget && widget != spectrum_) {
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -163,8 +166,7 @@ void ReportDetail::draw(const TonwickReport& report, bool busy) {
                 new SpectrumView(*spectrum, report.measurement.assessedCutoff, report.measurement.decodedDSD);
         sections_->addWidget(spectrum_);
     } else {
-        delete spectrum_;
-        spectrum_ = nullptr;
+        dropSpectrum();
         auto* none = new SymbolLabel(QStringLiteral("waveform.slash"),
                                      tr("No frequency spectrum is available for this track."),
                                      TextStyle::body, secondaryColour(palette()));
@@ -268,8 +270,23 @@ QWidget* ReportDetail::makeHeader(const TonwickReport& report, bool busy) {
     return header;
 }
 
+void ReportDetail::clearMenu() {
+    for (QAction* action : menu_->actions()) {
+        menu_->removeAction(action);
+        action->deleteLater();
+    }
+}
+
+void ReportDetail::dropSpectrum() {
+    if (!spectrum_)
+        return;
+    spectrum_->setParent(nullptr);
+    spectrum_->deleteLater();
+    spectrum_ = nullptr;
+}
+
 void ReportDetail::fillMenu(const TonwickReport& report, bool missing, bool busy) {
-    menu_->clear();
+    clearMenu();
     connect(menu_->addAction(tr("Edit Track Details…")), &QAction::triggered, this, [this] {
         if (actions_.editing)
             actions_.editing();

@@ -1,8 +1,8 @@
 #pragma once
 // The page of one track report in the detail pane: source badge, title lines, format line, the "Report
 // Actions" menu, the missing measurements with the way to complete them, six measurement cards, the spectrum
-// and the analysis date. It reads the report and the busy state from the model at every update and changes
-// nothing itself: every action is one the host supplies.
+// and the analysis date. It reads the report and the busy state from the model at every update; besides
+// opening the public link and revealing the file it changes nothing itself: every other action is the host's.
 
 #include "interface/ReportMetric.h"
 #include "reports/TonwickReport.h"
@@ -15,7 +15,6 @@
 #include <optional>
 
 class QMenu;
-class QToolButton;
 class QVBoxLayout;
 
 namespace tonwick {
@@ -56,6 +55,8 @@ private:
     };
 
     void clearSections();
+    void clearMenu();
+    void dropSpectrum();
     void draw(const TonwickReport& report, bool busy);
     QWidget* makeHeader(const TonwickReport& report, bool busy);
     QWidget* makeMissingMeasurementsCard(const TonwickReport& report, const QStringList& missing, bool busy);

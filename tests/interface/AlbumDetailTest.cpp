@@ -4,6 +4,7 @@
 #include "interface/AnalysisDateText.h"
 #include "interface/DetailStyle.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -201,6 +202,8 @@ TEST_F(AlbumDetailTest, NewSummaryRedrawsOnlyWhenItsValuesDiffer) {
     ReportAlbum changed = fullAlbum();
     changed.completeCount = 11;
     detail.setAlbum(changed);
+    EXPECT_NE(detail.widget(), page.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.isNull());
     EXPECT_EQ(detail.findChild<QLabel*>(QStringLiteral("completion"))->text(),
               QStringLiteral("11 of 12 track reports complete"));

@@ -7,11 +7,13 @@
 #include "interface/ReportMetric.h"
 #include "interface/SpectrumView.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -219,6 +221,25 @@ TEST_F(ReportDetailTest, WorkCommandsAreDisabledWhileBusy) {
     EXPECT_TRUE(enabled(withFile.findChild<QPushButton*>(QStringLiteral("analyzeAgain"))));
     EXPECT_TRUE(enabled(withoutFile.findChild<QPushButton*>(QStringLiteral("locateOriginal"))));
     EXPECT_TRUE(menuAction(withoutFile, QStringLiteral("Locate Original File…"))->isEnabled());
+}
+
+TEST_F(ReportDetailTest, ClickThatStartsWorkRedrawsThePageSafely) {
+    TonwickReport report = incomplete(test::completeReport(QStringLiteral("click")));
+    report.originalFile = existingFile(QStringLiteral("click.flac"));
+    DetailModel library({report});
+    std::unique_ptr<HeldWorkUnit> unit;
+    ReportDetail::Actions actions;
+    actions.reanalyzing = [&] { unit = std::make_unique<HeldWorkUnit>(*library.model); };
+    ReportDetail detail(*library.model, report.id, actions);
+    const QPointer<QPushButton> clicked = detail.findChild<QPushButton*>(QStringLiteral("analyzeAgain"));
+    ASSERT_TRUE(clicked);
+    clicked->click();
+    auto* redrawn = detail.findChild<QPushButton*>(QStringLiteral("analyzeAgain"));
+    ASSERT_NE(redrawn, nullptr);
+    EXPECT_NE(redrawn, clicked.data());
+    EXPECT_FALSE(redrawn->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(clicked.isNull());
 }
 
 TEST_F(ReportDetailTest, PrivateAndPublishedReports) {
