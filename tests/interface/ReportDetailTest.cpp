@@ -8,6 +8,7 @@
 #include "interface/SpectrumView.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -242,6 +243,33 @@ TEST_F(ReportDetailTest, ClickThatStartsWorkRedrawsThePageSafely) {
     EXPECT_TRUE(clicked.isNull());
 }
 
+// Receives the URLs the desktop would open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(ReportDetailTest, ShowAudioFileRevealsTheOriginalFile) {
+    TonwickReport report = test::completeReport(QStringLiteral("reveal"));
+    report.originalFile = existingFile(QStringLiteral("reveal.flac"));
+    DetailModel library({report});
+    ReportDetail detail(*library.model, report.id, {});
+    OpenedUrls opened;
+    // Without a file manager on the bus the containing folder opens.
+    menuAction(detail, QStringLiteral("Show Audio File in File Manager"))->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return !opened.urls.isEmpty(); }, 10000));
+    EXPECT_EQ(opened.urls.first(),
+              report.originalFile->adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash));
+}
+
 TEST_F(ReportDetailTest, PrivateAndPublishedReports) {
     TonwickReport report = test::completeReport(QStringLiteral("published"));
     report.isPrivate = true;
@@ -333,3 +361,5 @@ TEST_F(ReportDetailTest, Screenshot) {
 
 } // namespace
 } // namespace tonwick
+
+#include "ReportDetailTest.moc"
