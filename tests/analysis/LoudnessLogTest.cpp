@@ -80,7 +80,8 @@ TEST(LoudnessSummary, TakesTheTextAfterTheLastMarker) {
 }
 
 TEST(SummaryValue, ReadsLabelledNumbers) {
-    const auto text = loudnessSummary("frames\n" + summary);
+    const std::string log = "frames\n" + summary;
+    const auto text = loudnessSummary(log);
     EXPECT_EQ(summaryValue("I:", text), -14.2);
     EXPECT_EQ(summaryValue("LRA:", text), 6.5);
     EXPECT_EQ(summaryValue("Peak:", text), -0.3);
