@@ -114,8 +114,11 @@ QWidget* CatalogueWindow::makeEmptyPage() {
     large(emptyAnalyzeFiles_);
     // Accent-filled, as the main action of the empty window.
     QPalette prominent = emptyAnalyzeFiles_->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        prominent.setColor(group, QPalette::Button, prominent.color(QPalette::Active, QPalette::Highlight));
+        prominent.setColor(group, QPalette::ButtonText,
+                           prominent.color(QPalette::Active, QPalette::HighlightedText));
+    }
     emptyAnalyzeFiles_->setPalette(prominent);
     connect(emptyAnalyzeFiles_, &QPushButton::clicked, this,
             [this] { state_.model().chooseFilesToAnalyze(); });

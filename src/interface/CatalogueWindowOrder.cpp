@@ -3,6 +3,7 @@
 #include "platform/TextOrder.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tonwick {
 namespace {
@@ -88,14 +89,45 @@ AlbumOrder defaultAlbumListOrder() {
             {AlbumSortKey::artist, SortDirection::ascending}};
 }
 
+namespace {
+
+bool isTextKey(TrackSortKey key) {
+    return key == TrackSortKey::title || key == TrackSortKey::album || key == TrackSortKey::format;
+}
+
+const QString& textOf(const TonwickReport& report, TrackSortKey key) {
+    return key == TrackSortKey::title   ? report.titleSortValue()
+           : key == TrackSortKey::album ? report.albumSortValue()
+                                        : report.formatSortValue();
+}
+
+} // namespace
+
 std::vector<qsizetype> sortedReportIndices(const QList<TonwickReport>& reports,
                                            std::vector<qsizetype> indices, const TrackOrder& order) {
     const LocalizedStandardOrder text;
-    const auto compare = [&text](const TonwickReport& a, const TonwickReport& b, TrackSortKey key) {
-        return compareReports(a, b, key, text);
+    // Collation keys of the text comparators, made for a row the first time a comparison needs them.
+    std::vector<std::vector<std::optional<LocalizedSortKey>>> keys(static_cast<size_t>(order.size()));
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (isTextKey(order[i].key))
+            keys[static_cast<size_t>(i)].resize(static_cast<size_t>(reports.size()));
+    const auto keyOf = [&](size_t comparator, qsizetype row) -> const LocalizedSortKey& {
+        std::optional<LocalizedSortKey>& key = keys[comparator][static_cast<size_t>(row)];
+        if (!key)
+            key = text.sortKey(textOf(reports[row], order[static_cast<qsizetype>(comparator)].key));
+        return *key;
     };
     std::stable_sort(indices.begin(), indices.end(), [&](qsizetype a, qsizetype b) {
-        return precedes(reports[a], reports[b], order, compare);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const SortComparator<TrackSortKey>& comparator = order[i];
+            const int result =
+                isTextKey(comparator.key)
+                    ? keyOf(static_cast<size_t>(i), a).compare(keyOf(static_cast<size_t>(i), b))
+                    : compareReports(reports[a], reports[b], comparator.key, text);
+            if (result != 0)
+                return comparator.direction == SortDirection::ascending ? result < 0 : result > 0;
+        }
+        return false;
     });
     return indices;
 }

@@ -75,26 +75,47 @@ std::array<QStringView, 5> searchFields(const TonwickReport& report) {
 
 namespace {
 
-bool isAscii(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
+// The search fields of one report, each folded the first time a term is looked up in it. Terms hold no white
+// space, so a term occurs in the fields joined by spaces exactly when it occurs in one field; ASCII fields
+// need no folding beyond lower case.
+class FoldedFields {
+public:
+    void reset(const TonwickReport& report) {
+        fields_ = searchFields(report);
+        folded_.fill(false);
+    }
 
-// Terms hold no white space, so a term occurs in the fields joined by spaces exactly when it occurs in one
-// field. ASCII fields need no folding beyond lower case, done into one reused buffer.
-bool containsFolded(const std::array<QStringView, 5>& fields, const QString& term) {
-    thread_local QString lowered;
-    return std::any_of(fields.begin(), fields.end(), [&term](QStringView field) {
-        if (!isAscii(field))
-            return foldForContainment(field).contains(term);
-        lowered.resize(field.size());
-        char16_t* out = reinterpret_cast<char16_t*>(lowered.data());
-        for (QChar c : field) {
-            const char16_t unit = c.unicode();
-            *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    bool contains(const QString& term) {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (folded(i).contains(term))
+                return true;
+        return false;
+    }
+
+private:
+    QStringView folded(size_t i) {
+        if (!folded_[i]) {
+            const QStringView field = fields_[i];
+            QString& lowered = buffers_[i];
+            lowered.resize(field.size());
+            char16_t* out = reinterpret_cast<char16_t*>(lowered.data());
+            bool ascii = true;
+            for (QChar c : field) {
+                const char16_t unit = c.unicode();
+                ascii = ascii && unit < 0x80;
+                *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+            }
+            if (!ascii)
+                lowered = foldForContainment(field);
+            folded_[i] = true;
         }
-        return lowered.contains(term);
-    });
-}
+        return buffers_[i];
+    }
+
+    std::array<QStringView, 5> fields_;
+    std::array<QString, 5> buffers_;
+    std::array<bool, 5> folded_{};
+};
 
 } // namespace
 
@@ -250,10 +271,11 @@ std::vector<qsizetype> CatalogueWindowState::matchingReports(const QList<Tonwick
     for (const QString& term : terms)
         folded.append(foldForContainment(term));
     std::vector<qsizetype> matching;
+    FoldedFields fields;
     for (qsizetype index : indices) {
-        const std::array<QStringView, 5> fields = searchFields(reports[index]);
+        fields.reset(reports[index]);
         if (std::all_of(folded.begin(), folded.end(),
-                        [&fields](const QString& term) { return containsFolded(fields, term); }))
+                        [&fields](const QString& term) { return fields.contains(term); }))
             matching.push_back(index);
     }
     return matching;

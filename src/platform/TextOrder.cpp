@@ -115,6 +115,34 @@ int LocalizedStandardOrder::compare(QStringView a, QStringView b) const {
     return collation_->collator->compare(a, b);
 }
 
+LocalizedSortKey LocalizedStandardOrder::sortKey(QStringView text) const {
+    LocalizedSortKey key;
+    if (collation_->root) {
+        const int32_t length = static_cast<int32_t>(text.size());
+        key.rootKey_.resize(length * 4 + 16);
+        int32_t needed =
+            ucol_getSortKey(collation_->root, text.utf16(), length,
+                            reinterpret_cast<uint8_t*>(key.rootKey_.data()), key.rootKey_.size());
+        if (needed > key.rootKey_.size()) {
+            key.rootKey_.resize(needed);
+            needed = ucol_getSortKey(collation_->root, text.utf16(), length,
+                                     reinterpret_cast<uint8_t*>(key.rootKey_.data()), key.rootKey_.size());
+        }
+        key.rootKey_.resize(needed);
+    } else {
+        key.collatorKey_.emplace(collation_->collator->sortKey(text.toString()));
+    }
+    return key;
+}
+
+int LocalizedSortKey::compare(const LocalizedSortKey& other) const {
+    if (collatorKey_ && other.collatorKey_)
+        return collatorKey_->compare(*other.collatorKey_);
+    // Root keys end with a zero byte, so their byte order is the collation order.
+    const int result = rootKey_.compare(other.rootKey_);
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
 int localizedStandardCompare(QStringView a, QStringView b) {
     // Collators are costly to make and not shareable between threads: one per thread, remade when the
     // default locale changes.

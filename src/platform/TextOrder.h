@@ -4,12 +4,15 @@
 // current locale, case-insensitive, runs of digits compared by their numeric value. Containment ignores
 // case and diacritics.
 
+#include <QByteArray>
+#include <QCollator>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
 
 #include <compare>
 #include <memory>
+#include <optional>
 
 namespace tonwick {
 
@@ -21,6 +24,18 @@ inline bool scalarOrderLess(QStringView a, QStringView b) {
 
 // Unicode canonical equivalence: composed and decomposed forms of the same text are equal.
 bool canonicallyEquivalent(QStringView a, QStringView b);
+
+// A text prepared for many comparisons in one LocalizedStandardOrder: comparing two keys gives the same
+// answer as comparing their texts, faster.
+class LocalizedSortKey {
+public:
+    int compare(const LocalizedSortKey& other) const;
+
+private:
+    friend class LocalizedStandardOrder;
+    std::optional<QCollatorSortKey> collatorKey_;
+    QByteArray rootKey_;
+};
 
 // A collation for one locale, made once and reused for many comparisons on one thread. The C/POSIX locale
 // takes the language-neutral root collation, so that numbers still compare by value there.
@@ -36,6 +51,8 @@ public:
     // Negative, zero or positive as a sorts before, with or after b.
     int compare(QStringView a, QStringView b) const;
     bool operator()(QStringView a, QStringView b) const { return compare(a, b) < 0; }
+    // The key of a text for sorting many texts; keys compare only with keys of the same order.
+    LocalizedSortKey sortKey(QStringView text) const;
 
 private:
     struct Collation;

@@ -102,10 +102,13 @@ TEST_F(CatalogueWindowTest, CommandsFollowLoadingIdleAndBusy) {
     EXPECT_EQ(window.statusArea()->workButton()->text(), "Cancel");
     saveScreenshot(window, "catalogue-busy");
 
-    // The test program has no bundled decoder, so the unit ends with an issue and the window stays empty.
     ASSERT_TRUE(waitUntil([&] { return !app->model().isBusy(); }, 60000));
+    ASSERT_EQ(app->model().reports().size(), 1) << app->model().issue().value_or("").toStdString();
+    EXPECT_EQ(app->model().reports().first().metadata.title, "01 Tone");
+    EXPECT_EQ(window.mainArea(), CatalogueWindow::MainArea::catalogue);
     EXPECT_TRUE(app->analyzeFilesAction()->isEnabled());
-    EXPECT_TRUE(window.emptyAnalyzeFilesButton()->isEnabled());
+    EXPECT_TRUE(window.analyzeFilesAction()->isVisible());
+    EXPECT_TRUE(window.searchAction()->isVisible());
 }
 
 TEST_F(CatalogueWindowTest, DropsPassFilesAndFoldersAndRefuseOtherLinks) {
@@ -129,7 +132,7 @@ TEST_F(CatalogueWindowTest, DropsPassFilesAndFoldersAndRefuseOtherLinks) {
     const QString folder = test::testRoot() + "/dropped";
     QDir().mkpath(folder + "/inner");
     test::writeToneFile(folder + "/a.flac", 0.5);
-    test::writeToneFile(folder + "/inner/b.flac", 0.5);
+    test::writeToneFile(folder + "/inner/b.flac", 0.7);
     EXPECT_EQ(drop({QUrl::fromLocalFile(folder + "/a.flac"), QUrl("https://example.com/"),
                     QUrl::fromLocalFile(folder + "/inner")}),
               std::pair(true, true));
@@ -137,11 +140,11 @@ TEST_F(CatalogueWindowTest, DropsPassFilesAndFoldersAndRefuseOtherLinks) {
     // While busy a drag shows no highlight and the drop is refused.
     EXPECT_EQ(drop({QUrl::fromLocalFile(folder)}), std::pair(false, false));
     ASSERT_TRUE(waitUntil([&] { return !app->model().isBusy(); }, 60000));
-    // Both audio files reached the analysis (which fails here for want of a bundled decoder); the link did
-    // not.
-    ASSERT_TRUE(app->model().issue());
-    EXPECT_TRUE(app->model().issue()->startsWith("2 tracks couldn’t be analyzed."))
-        << app->model().issue()->toStdString();
+    QStringList titles;
+    for (const TonwickReport& report : app->model().reports())
+        titles.append(report.metadata.title);
+    titles.sort();
+    EXPECT_EQ(titles, QStringList({"a", "a", "b"})) << app->model().issue().value_or("").toStdString();
 }
 
 TEST_F(CatalogueWindowTest, HeaderClicksAndSearchReorderAndFilterTheRows) {
