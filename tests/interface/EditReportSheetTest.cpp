@@ -2,7 +2,9 @@
 
 #include "DetailFixtures.h"
 #include "Screenshot.h"
+#include "support/AudioFixtures.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,6 +174,34 @@ TEST_F(EditReportSheetTest, EditsWaitWhileTheModelIsBusy) {
     EXPECT_FALSE(sheet.isVisible());
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
     EXPECT_EQ(library.storedReport(report.id).metadata.title, QStringLiteral("Kept"));
+}
+
+TEST_F(EditReportSheetTest, SavesOntoTheReportAsTheLibraryHoldsItNow) {
+    const QString file = test::freshTestFolder() + "/track.flac";
+    test::makeAudioFixture(file, test::lavfi(QStringLiteral("sine=frequency=1000:duration=1")) +
+                                     QStringList{"-c:a", "flac"});
+    QFile audio(file);
+    ASSERT_TRUE(audio.open(QIODevice::ReadOnly));
+    report.id =
+        QString::fromLatin1(QCryptographicHash::hash(audio.readAll(), QCryptographicHash::Sha256).toHex());
+    report.measurement.fingerprint = report.id;
+    report.originalFile = QUrl::fromLocalFile(file);
+    report.measurement.truePeak.reset();
+    DetailModel library({report});
+    EditReportSheet sheet(*library.model, report);
+    sheet.open();
+    // The report is analysed again while the sheet is open.
+    library.model->reanalyze(report, std::nullopt);
+    ASSERT_TRUE(library.model->isBusy());
+    ASSERT_TRUE(test::waitUntilIdle(*library.model, 60000));
+    ASSERT_TRUE(library.model->reports().first().measurement.truePeak.has_value())
+        << library.model->issue().value_or(library.model->status()).toStdString();
+    sheet.artistField()->setText(QStringLiteral("Edited Artist"));
+    sheet.saveButton()->click();
+    ASSERT_TRUE(test::waitUntilIdle(*library.model));
+    const TonwickReport stored = library.storedReport(report.id);
+    EXPECT_EQ(stored.metadata.artist, QStringLiteral("Edited Artist"));
+    EXPECT_TRUE(stored.measurement.truePeak.has_value());
 }
 
 TEST_F(EditReportSheetTest, RemovedReportIsNotWrittenBack) {
