@@ -4,6 +4,8 @@
 #include "interface/CatalogueWindow.h"
 #include "interface/CatalogueWindowPanes.h"
 #include "interface/ContentUnavailableView.h"
+#include "interface/Icons.h"
+#include "interface/ReportDetail.h"
 #include "interface/ReportTables.h"
 #include "interface/StatusArea.h"
 #include "interface/TonwickApp.h"
@@ -318,6 +320,58 @@ TEST_F(CatalogueWindowTest, ProgressRowShowsTheSpinnerUntilTheTotalIsKnownAndCan
     ASSERT_TRUE(waitUntil([&] { return !model.isBusy(); }));
     EXPECT_EQ(model.status(), "Canceled.");
     EXPECT_EQ(area.shown(), StatusArea::Shown::status);
+}
+
+TEST_F(CatalogueWindowTest, ReportDetailActionsOpenTheEditSheetAndTheSingleRemovalAlert) {
+    auto app = startApp({makeReport({.seed = "a", .title = "Blue in Green"})});
+    ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
+    CatalogueWindow& window = app->window();
+    ASSERT_EQ(app->model().selection().size(), 1);
+    auto* detail = window.panes()->detailView()->findChild<ReportDetail*>();
+    ASSERT_TRUE(detail);
+    QAction* edit = nullptr;
+    QAction* remove = nullptr;
+    for (QAction* action : detail->actionsMenu()->actions()) {
+        if (action->text() == "Edit Track Details…")
+            edit = action;
+        if (action->text() == "Remove Local Report…")
+            remove = action;
+    }
+    ASSERT_TRUE(edit && remove);
+    edit->trigger();
+    ASSERT_TRUE(window.editSheet());
+    EXPECT_TRUE(window.editSheet()->isVisible());
+    EXPECT_EQ(window.editSheet()->windowModality(), Qt::WindowModal);
+    saveScreenshot(*window.editSheet(), "edit-sheet");
+    window.editSheet()->reject();
+    EXPECT_FALSE(window.state().editing());
+
+    remove->trigger();
+    ASSERT_TRUE(window.removalAlert());
+    EXPECT_EQ(window.removalAlert()->text(), "Remove Local Report?");
+    EXPECT_EQ(
+        window.removalAlert()->informativeText(),
+        "Remove the analysis for “Blue in Green” from this computer? Audio files and published reports stay "
+        "where they are.");
+    window.removalAlert()->reject();
+    EXPECT_FALSE(window.state().removing());
+    EXPECT_EQ(app->model().reports().size(), 1);
+}
+
+TEST(IconsTest, EverySymbolTheWindowUsesShipsAndDraws) {
+    for (const char* name : {"folder.badge.plus", "opticaldisc", "arrow.up.circle", "globe", "waveform.path",
+                             "magnifyingglass", "square.stack", "chevron.left", "exclamationmark.triangle",
+                             "checkmark.circle", "xmark.circle", "arrow.clockwise"}) {
+        const QIcon symbol = icon(QString::fromLatin1(name));
+        ASSERT_FALSE(symbol.isNull()) << name;
+        const QImage image = symbol.pixmap(QSize(24, 24)).toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << name;
+    }
+    EXPECT_TRUE(icon(QStringLiteral("no.such.symbol")).isNull());
 }
 
 TEST(StatusAreaBar, StandsAtFinishedPlusFractionOverTotalAndNeverPastFull) {
