@@ -238,7 +238,7 @@ TEST_F(Analysis, CallerFormatAndDurationForDiscTracks) {
 TEST_F(Analysis, ErrorTexts) {
     const QString wav = make("w.wav", lavfi("sine=duration=1:sample_rate=48000"));
     test::makeHybridWavPack(path("corrected.wv"), wav, true);
-    QFile(path("garbage.flac")).open(QIODevice::WriteOnly);
+    QFile(path("empty.flac")).open(QIODevice::WriteOnly);
     QFile garbage(path("text.mp3"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(4096, 'x'));
@@ -253,6 +253,8 @@ TEST_F(Analysis, ErrorTexts) {
         {QUrl::fromLocalFile(folder.path()), "Choose an audio file."},
         {QUrl::fromLocalFile(path("text.mp3")),
          "This file couldn’t be analyzed. Check that the file is readable and try again."},
+        // The prober names the container's codec with a rate and channel count of 0.
+        {QUrl::fromLocalFile(path("empty.flac")), formatUnreadable},
         {QUrl::fromLocalFile(make("image.png", lavfi("color=c=red:s=16x16") + QStringList{"-frames:v", "1"})),
          formatUnreadable},
         {QUrl::fromLocalFile(make("low.wav", lavfi("sine=duration=1:sample_rate=4000"))), formatUnreadable},
