@@ -13,9 +13,8 @@
 #include "platform/LocalPath.h"
 #include "platform/WorkQueue.h"
 
-#include <QFileInfo>
-
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,10 +67,16 @@ std::optional<QString> bitDepthText(const AudioAuthenticity::AudioStream& stream
     return QString::number(*bits) + "-bit" + (floating ? " float" : "");
 }
 
-QString correctionFilePath(const QString& path) {
-    const QFileInfo info(path);
-    const QString suffix = info.suffix();
-    return (suffix.isEmpty() ? path : path.chopped(suffix.size() + 1)) + ".wvc";
+// The path with its extension replaced by "wvc", byte for byte; a leading dot does not start an extension.
+QByteArray correctionFilePath(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const qsizetype dot = path.lastIndexOf('.');
+    return (dot > slash + 1 ? path.left(dot) : path) + ".wvc";
+}
+
+bool exists(const QByteArray& path) {
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0;
 }
 
 std::vector<std::string> probeArguments(const std::string& path) {
@@ -184,7 +189,7 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
 
     // 4, 5. Codec text and correction file.
     const QString codec = format ? *format : codecDisplayName(stream.codec_name, url, *fileRate);
-    if (codec == "WavPack Hybrid" && QFileInfo::exists(correctionFilePath(QFile::decodeName(pathBytes))))
+    if (codec == "WavPack Hybrid" && exists(correctionFilePath(pathBytes)))
         fail("This WavPack file uses a separate correction file that the decoder cannot apply.");
 
     // 6, 7. Progress duration and analysis rate.
