@@ -1,5 +1,6 @@
 #include "CatalogueFixtures.h"
 
+#include "support/SampleReports.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -24,20 +25,10 @@ TonwickReport makeReport(const ReportSpec& spec) {
                     u':' + QString::number(spec.trackNumber.value_or(1));
     else
         report.id = QString::fromLatin1(digest.toHex());
-    AudioAuthenticity& m = report.measurement;
-    m.codec = spec.codec;
-    m.sampleRate = 44100;
-    m.bitDepth = QStringLiteral("16-bit");
-    m.channels = 2;
-    m.spectrum = AudioAuthenticity::Spectrum{{0.0, -3.5, -20.25}, 22050, std::nullopt};
-    m.integratedLoudness = -9.0;
-    m.loudnessRange = 5.5;
-    m.truePeak = -0.5;
-    m.fileStamp = {1234, Timestamp{700000000.5}};
-    m.fingerprint = QString::fromLatin1(digest.toHex());
-    m.trackDynamics = AudioAuthenticity::TrackDynamics{7.25, 8};
+    report.measurement = completeMeasurement(QString::fromLatin1(digest.toHex()));
+    report.measurement.codec = spec.codec;
     if (spec.measuredDay)
-        m.measuredAt = Timestamp{*spec.measuredDay * 86400.0};
+        report.measurement.measuredAt = Timestamp{*spec.measuredDay * 86400.0};
     report.metadata = {spec.title.isEmpty() ? spec.seed : spec.title,
                        spec.artist,
                        spec.album,

@@ -6,11 +6,11 @@
 #include "library/TonwickModel.h"
 #include "reports/ReportStorage.h"
 #include "reports/TonwickReport.h"
+#include "support/SampleReports.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QTest>
 #include <QUrl>
@@ -120,23 +120,10 @@ private:
 // A complete local report whose identity and fingerprint derive from the seed.
 inline TonwickReport makeModelReport(const QString& seed, std::optional<double> measuredAt = 1000.0) {
     TonwickReport report;
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Sha256).toHex());
-    report.id = digest;
-    AudioAuthenticity& m = report.measurement;
-    m.codec = QStringLiteral("FLAC");
-    m.sampleRate = 44100;
-    m.bitDepth = QStringLiteral("16-bit");
-    m.channels = 2;
-    m.spectrum = AudioAuthenticity::Spectrum{{0.0, -3.5, -20.25}, 22050, std::nullopt};
-    m.integratedLoudness = -9.0;
-    m.loudnessRange = 5.5;
-    m.truePeak = -0.5;
-    m.fileStamp = {1234, Timestamp{700000000.5}};
-    m.fingerprint = digest;
-    m.trackDynamics = AudioAuthenticity::TrackDynamics{7.25, 8};
+    report.id = seedDigest(seed);
+    report.measurement = completeMeasurement(report.id);
     if (measuredAt)
-        m.measuredAt = Timestamp{*measuredAt};
+        report.measurement.measuredAt = Timestamp{*measuredAt};
     report.metadata = {seed, QStringLiteral("Artist"), QStringLiteral("Album"), 1, std::nullopt, 2020, {}};
     report.duration = 180.5;
     report.originalFile = QUrl::fromLocalFile("/music/" + seed + ".flac");
