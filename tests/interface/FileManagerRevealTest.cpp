@@ -1,5 +1,7 @@
 #include "interface/FileManagerReveal.h"
 
+#include "OpenedUrls.h"
+
 #include <QDBusConnection>
 #include <QDBusServer>
 #include <QDesktopServices>
@@ -11,19 +13,7 @@
 namespace tonwick {
 namespace {
 
-// Receives the URLs the desktop would open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
+using test::OpenedUrls;
 
 // Stands in for the desktop's file manager on the far end of a peer connection.
 class FileManager : public QObject {

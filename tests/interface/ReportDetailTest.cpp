@@ -1,6 +1,7 @@
 #include "interface/ReportDetail.h"
 
 #include "DetailFixtures.h"
+#include "OpenedUrls.h"
 #include "Screenshot.h"
 #include "interface/CatalogueAddress.h"
 #include "interface/DetailStyle.h"
@@ -243,19 +244,7 @@ TEST_F(ReportDetailTest, ClickThatStartsWorkRedrawsThePageSafely) {
     EXPECT_TRUE(clicked.isNull());
 }
 
-// Receives the URLs the desktop would open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
+using test::OpenedUrls;
 
 TEST_F(ReportDetailTest, ShowAudioFileRevealsTheOriginalFile) {
     TonwickReport report = test::completeReport(QStringLiteral("reveal"));
@@ -362,4 +351,3 @@ TEST_F(ReportDetailTest, Screenshot) {
 } // namespace
 } // namespace tonwick
 
-#include "ReportDetailTest.moc"
