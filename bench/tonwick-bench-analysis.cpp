@@ -6,6 +6,8 @@
 //   tonwick-bench-analysis [--json] [--runs N] [file…]
 
 #include "analysis/Analysis.h"
+#include "analysis/ToolArguments.h"
+#include "platform/ChildProcess.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -18,9 +20,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,8 +30,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace tonwick {
 namespace {
@@ -49,69 +47,31 @@ double secondsSince(Clock::time_point start) {
 // Runs a program with stdout to /dev/null and stderr to the given file, and waits for it.
 void runProgram(const std::string& program, const std::vector<std::string>& arguments,
                 const QString& logPath) {
-    std::vector<char*> argv;
-    std::string name = program;
-    argv.push_back(name.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const QByteArray log = QFile::encodeName(logPath);
-    posix_spawn_file_actions_addopen(&actions, 2, log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + program);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int log =
+        ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (output < 0 || log < 0)
+        throw std::runtime_error("cannot open the bare passes' output files");
+    ChildProcess child = ChildProcess::spawn(program, arguments, output, log);
+    const bool succeeded = child.waitUntilExited();
+    child.reap();
+    ::close(output);
+    ::close(log);
+    if (!succeeded)
         throw std::runtime_error(program + " failed");
 }
 
-// The probe and the decode with the loudness filter, as the analysis runs them, without our readers.
+// The probe and the decode with the loudness filter, as the analysis runs them, writing to the null muxer
+// instead of our readers.
 double barePasses(const QString& file, const QString& logPath) {
     const std::string path = QFile::encodeName(file).toStdString();
     const Bundle bundle = buildBundle();
-    const std::string ffprobe = QFile::encodeName(bundle.helperPath("ffprobe")).toStdString();
-    const std::string ffmpeg = QFile::encodeName(bundle.helperPath("ffmpeg")).toStdString();
+    std::vector<std::string> decode = decodeArguments(path, false);
+    decode.erase(std::find(decode.begin(), decode.end(), "-c:a"), decode.end());
+    decode.insert(decode.end(), {"-f", "null", "-"});
     const auto start = Clock::now();
-    runProgram(ffprobe,
-               {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                "stream=codec_name,sample_rate,channels,bits_per_raw_sample,bits_per_sample,sample_fmt:"
-                "format=duration:"
-                "format_tags",
-                "-of", "json", "-protocol_whitelist", "file", "-i", path},
-               logPath);
-    runProgram(ffmpeg,
-               {"-hide_banner",
-                "-nostats",
-                "-nostdin",
-                "-xerror",
-                "-threads",
-                "1",
-                "-filter_threads",
-                "1",
-                "-protocol_whitelist",
-                "file",
-                "-i",
-                path,
-                "-map",
-                "0:a:0",
-                "-vn",
-                "-sn",
-                "-dn",
-                "-af",
-                "ebur128=peak=true:framelog=info",
-                "-f",
-                "null",
-                "-"},
-               logPath);
+    runProgram(QFile::encodeName(bundle.helperPath("ffprobe")).toStdString(), probeArguments(path), logPath);
+    runProgram(QFile::encodeName(bundle.helperPath("ffmpeg")).toStdString(), decode, logPath);
     return secondsSince(start);
 }
 
