@@ -6,17 +6,28 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
 
 namespace tonwick {
 namespace {
 
-// Column widths as minimum and ideal, in points; the first column takes the remaining width.
+// Column widths as minimum and ideal, in points; the first column takes the remaining width. A column with a
+// widest text is made wide enough to show it whole, since this platform's fonts can be wider than the
+// widths were chosen for.
 struct ColumnWidth {
     int minimum;
     int ideal;
+    QString widestText = {};
 };
+
+int sectionWidth(const QTableView* table, const ColumnWidth& width) {
+    if (width.widestText.isEmpty())
+        return width.ideal;
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    return std::max(width.ideal, table->fontMetrics().horizontalAdvance(width.widestText) + margins);
+}
 
 void setUpColumns(QTableView* table, const std::vector<ColumnWidth>& widths) {
     QHeaderView* header = table->horizontalHeader();
@@ -30,7 +41,7 @@ void setUpColumns(QTableView* table, const std::vector<ColumnWidth>& widths) {
     header->setStretchLastSection(false);
     for (int column = 0; column < int(widths.size()); ++column) {
         header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::Interactive);
-        header->resizeSection(column, widths[static_cast<size_t>(column)].ideal);
+        header->resizeSection(column, sectionWidth(table, widths[static_cast<size_t>(column)]));
     }
 }
 
@@ -112,7 +123,9 @@ TracksTable::TracksTable(CatalogueWindowState& state, QWidget* parent)
     auto* delegate = new TitleArtistDelegate(2, this);
     setItemDelegateForColumn(TrackTableModel::trackColumn, delegate);
     verticalHeader()->setDefaultSectionSize(delegate->rowHeight());
-    setUpColumns(this, {{140, 140}, {75, 75}, {45, 45}, {36, 36}, {36, 36}, {36, 36}, {96, 96}});
+    setUpColumns(
+        this,
+        {{140, 140}, {75, 75}, {45, 45}, {36, 36}, {36, 36}, {36, 36, QStringLiteral("DR00")}, {96, 96}});
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         state_.setShownTrackOrder(
             orderAfterHeaderClick(state_.shownTrackOrder(), TrackTableModel::sortKey(column)));

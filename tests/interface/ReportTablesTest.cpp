@@ -1,8 +1,12 @@
 #include "CatalogueFixtures.h"
 
 #include "interface/AlbumTableModel.h"
+#include "interface/CatalogueWindowState.h"
 #include "interface/ReportTableCells.h"
+#include "interface/ReportTables.h"
 #include "interface/TrackTableModel.h"
+
+#include <QHeaderView>
 
 #include <QLocale>
 #include <QTimeZone>
@@ -23,8 +27,7 @@ protected:
 };
 
 TEST_F(ReportTablesTest, DateCellShowsDayShortMonthAndTwoDigitYearInTheLocalesOrder) {
-    const Timestamp date =
-        Timestamp::fromDateTime(QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));
+    const Timestamp date = Timestamp::fromDateTime(QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));
     EXPECT_EQ(tableDateText(std::nullopt), "—");
     EXPECT_EQ(tableDateText(date), "Dec 16, 26");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
@@ -35,6 +38,15 @@ TEST_F(ReportTablesTest, DRCellWritesTheScoreOrADash) {
     EXPECT_EQ(classicDRText(12), "DR12");
     EXPECT_EQ(classicDRText(0), "DR0");
     EXPECT_EQ(classicDRText(std::nullopt), "—");
+}
+
+TEST_F(ReportTablesTest, DRColumnShowsATwoDigitScoreWhole) {
+    test::LoadedModel library({});
+    CatalogueWindowState state(*library.model);
+    TracksTable table(state);
+    const int width = table.horizontalHeader()->sectionSize(TrackTableModel::drColumn);
+    EXPECT_GE(width, 36);
+    EXPECT_GT(width, table.fontMetrics().horizontalAdvance(classicDRText(20)));
 }
 
 TEST_F(ReportTablesTest, TrackCellsShowMissingValuesAsADashAndLowPeaksAsZeroPLR) {
