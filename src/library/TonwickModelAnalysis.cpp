@@ -33,8 +33,11 @@ void TonwickModel::analyzeFiles(QList<QUrl> urls) {
 }
 
 QCoro::Task<> TonwickModel::findAndAnalyzeFiles(QList<QUrl> urls, std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
     auto work = [urls](const BlockingAudioWork::Cancellation& c) { return findAudioFiles(urls, c); };
     const QList<QUrl> files = co_await BlockingAudioWork::run(libraryQueue(), token, std::move(work));
+    if (!self)
+        co_return;
     if (files.isEmpty())
         throw UserFacingError(QStringLiteral("No supported audio files were found in this selection."));
     QList<BatchItem> items;

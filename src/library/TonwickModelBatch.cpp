@@ -22,8 +22,11 @@ QCoro::Task<> TonwickModel::runAnalysisBatch(QList<BatchItem> items, QString tit
     for (qint64 index = 0; index < total; ++index) {
         if (token.stop_requested())
             break;
-        if (!queuedRemovalIDs_.isEmpty())
+        if (!queuedRemovalIDs_.isEmpty()) {
             removed.unite(co_await removeQueuedReports(true, token));
+            if (!self)
+                co_return;
+        }
         const QString name = items[index].name;
         setProgress(Progress{title, name, index, total, 0});
         ProgressCallback progress = [self, title, index, name](double fraction) {
@@ -33,6 +36,8 @@ QCoro::Task<> TonwickModel::runAnalysisBatch(QList<BatchItem> items, QString tit
         std::exception_ptr failure;
         try {
             TonwickReport report = co_await items[index].step(std::move(progress), token);
+            if (!self)
+                co_return;
             throwIfCancelled(token);
             if (removed.contains(report.id) || queuedRemovalIDs_.contains(report.id))
                 continue;
@@ -48,6 +53,8 @@ QCoro::Task<> TonwickModel::runAnalysisBatch(QList<BatchItem> items, QString tit
                 store.save(report);
             };
             co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
+            if (!self)
+                co_return;
             const QString id = report.id;
             upsertReport(std::move(report));
             if (selectionWasEmpty && saved == 0)
@@ -58,12 +65,16 @@ QCoro::Task<> TonwickModel::runAnalysisBatch(QList<BatchItem> items, QString tit
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            co_return;
         if (failure) {
             if (token.stop_requested())
                 break;
             failures.push_back(name + QStringLiteral(": ") + userFacingDescription(failure));
         }
     }
+    if (!self)
+        co_return;
     summarizeBatch(saved, std::move(removed), std::move(failures), token);
 }
 

@@ -76,6 +76,7 @@ void TonwickModel::reanalyze(TonwickReport report, std::optional<QUrl> file) {
 
 QCoro::Task<> TonwickModel::runReanalysis(QUrl file, std::optional<QUrl> chosen, TonwickReport earlier,
                                           std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
     if (!isReadableFile(file))
         throw UserFacingError(
             QStringLiteral("Reconnect the drive containing the original audio file, then try again."));
@@ -85,6 +86,8 @@ QCoro::Task<> TonwickModel::runReanalysis(QUrl file, std::optional<QUrl> chosen,
         };
         const QString fingerprint =
             co_await BlockingAudioWork::run(inspectionQueue(), token, std::move(work));
+        if (!self)
+            co_return;
         if (fingerprint != earlier.measurement.fingerprint)
             throw UserFacingError(QStringLiteral("This file doesn’t match the original audio file. Choose "
                                                  "the original file for this report."));

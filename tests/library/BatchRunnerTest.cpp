@@ -1,4 +1,5 @@
 #include "ModelHarness.h"
+#include "ModelTestAccess.h"
 #include "RunsFixtures.h"
 
 #include <QLocale>
@@ -19,6 +20,12 @@ protected:
     QString folder = freshTestFolder("files");
     ModelHarness harness;
 };
+
+QCoro::Task<TonwickReport> reportAfterWait(TonwickModel::Sleeper wait, TonwickReport report,
+                                           std::stop_token token) {
+    co_await wait(std::chrono::milliseconds(1), std::move(token));
+    co_return report;
+}
 
 TEST_F(AnalysisRun, AnalysesASelectionInOrderMergesCopiesAndShowsEachReport) {
     makeTone(folder + "/music/Album/01 One.flac", 1, 440);
@@ -210,6 +217,25 @@ TEST_F(AnalysisRun, TheOpenPanelAsksForFilesAndFoldersAndStartsTheRun) {
     EXPECT_EQ(harness.chooser->requests.size(), 2u);
     ASSERT_TRUE(waitUntilIdle(model));
     EXPECT_EQ(model.issue(), "No supported audio files were found in this selection.");
+}
+
+TEST_F(AnalysisRun, ABatchWhoseModelIsDestroyedDuringAnItemSavesNothingMore) {
+    ManualSleeper gate;
+    TonwickModel::Sleeper wait = gate.sleeper();
+    const TonwickReport report = makeModelReport("late");
+    auto step = [wait, report](TonwickModel::ProgressCallback, std::stop_token token) {
+        return reportAfterWait(wait, report, std::move(token));
+    };
+    QList<TonwickModel::BatchItem> items{{"late", std::move(step)}};
+    QCoro::Task<> batch = TonwickModelTestAccess::runAnalysisBatch(*harness.model, std::move(items),
+                                                                   "Analyzing files", std::stop_token());
+    ASSERT_EQ(gate.pendingCount(), 1);
+
+    harness.model.reset();
+    gate.fireAll();
+    QCoro::waitFor(std::move(batch));
+
+    EXPECT_TRUE(harness.storedReports().isEmpty());
 }
 
 } // namespace
