@@ -142,6 +142,7 @@ void TonwickModel::deferRipsIfCancelled(const QList<RipFolderWatch::Track>& read
 
 QCoro::Task<> TonwickModel::analyzeNewRips(QList<RipFolderWatch::Track> ready, RipFolderWatch watch,
                                            std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
     try {
         QSet<QString> ids = reportIdentities(reports_);
         QHash<QByteArray, QList<LocalFileStamp>> sourceStamps;
@@ -170,10 +171,14 @@ QCoro::Task<> TonwickModel::analyzeNewRips(QList<RipFolderWatch::Track> ready, R
             } catch (const CancellationError&) {
                 throw;
             } catch (...) {
+                if (!self)
+                    co_return;
                 deferredRips_.insert(track.relativePath, track.stamp);
                 ++unreadable;
                 continue;
             }
+            if (!self)
+                co_return;
             if (ids.contains(fingerprint)) {
                 copy.handled.insert(track.relativePath, track.stamp);
                 continue;
@@ -196,6 +201,8 @@ QCoro::Task<> TonwickModel::analyzeNewRips(QList<RipFolderWatch::Track> ready, R
                                  }});
             }
             co_await runAnalysisBatch(std::move(items), QStringLiteral("Analyzing new FLAC tracks"), token);
+            if (!self)
+                co_return;
             throwIfCancelled(token);
             ids = reportIdentities(reports_);
             for (const RipFolderWatch::Track& track : ready) {
@@ -231,8 +238,12 @@ QCoro::Task<> TonwickModel::analyzeNewRips(QList<RipFolderWatch::Track> ready, R
             saveRipFolderWatch(copy, file);
         };
         co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
+        if (!self)
+            co_return;
         setRipWatch(copy);
     } catch (...) {
+        if (!self)
+            throw;
         deferRipsIfCancelled(ready, token);
         throw;
     }

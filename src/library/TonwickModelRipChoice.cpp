@@ -47,6 +47,7 @@ void TonwickModel::chooseRipFolder() {
 }
 
 QCoro::Task<> TonwickModel::watchRipFolder(QUrl url, std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
     const QUrl folder = resolvedFolder(url);
     if (ripWatch_ && localPathBytes(ripWatch_->folder) == localPathBytes(folder)) {
         RipFolderWatch watch = *ripWatch_;
@@ -56,6 +57,8 @@ QCoro::Task<> TonwickModel::watchRipFolder(QUrl url, std::stop_token token) {
         auto work = [folder](const BlockingAudioWork::Cancellation& c) { return listRipTracks(folder, c); };
         const QList<RipFolderWatch::Track> tracks =
             co_await BlockingAudioWork::run(libraryQueue(), token, std::move(work));
+        if (!self)
+            co_return;
         throwIfCancelled(token);
         RipFolderWatch watch{folder, true, {}};
         for (const RipFolderWatch::Track& track : tracks) {
@@ -64,14 +67,19 @@ QCoro::Task<> TonwickModel::watchRipFolder(QUrl url, std::stop_token token) {
         }
         co_await saveRipWatch(std::move(watch), token);
     }
+    if (!self)
+        co_return;
     setStatus(QStringLiteral("Watching ") + folder.fileName() + QStringLiteral(" for new FLAC tracks."));
 }
 
 QCoro::Task<> TonwickModel::saveRipWatch(RipFolderWatch watch, std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
     auto work = [watch, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
         saveRipFolderWatch(watch, file);
     };
     co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
+    if (!self)
+        co_return;
     setRipWatch(std::move(watch));
     setRipWatchIssue(std::nullopt);
     restartRipMonitor();
@@ -85,9 +93,12 @@ void TonwickModel::setRipMonitoringEnabled(bool enabled) {
                   return [](TonwickModel* model, bool enabled, std::stop_token token) -> QCoro::Task<> {
                       if (!model->ripWatch_)
                           co_return;
+                      const QPointer<TonwickModel> self(model);
                       RipFolderWatch watch = *model->ripWatch_;
                       watch.enabled = enabled;
                       co_await model->saveRipWatch(std::move(watch), token);
+                      if (!self)
+                          co_return;
                       model->setStatus(enabled ? QStringLiteral("Watching for new FLAC tracks.")
                                                : QStringLiteral("Rip folder monitoring paused."));
                   }(this, enabled, std::move(token));

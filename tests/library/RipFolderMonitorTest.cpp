@@ -167,6 +167,18 @@ TEST_F(RipFolderMonitor, PausingAndResumingPersistAcrossARestart) {
     expectOnlyTwelveSecondSleeps();
 }
 
+TEST_F(RipFolderMonitor, AModelDestroyedWhilePausingStillSavesTheStateAndTouchesNothingAfterwards) {
+    chooseRips();
+    {
+        QueueHold hold(reportFilesQueue());
+        model().setRipMonitoringEnabled(false);
+        QCoreApplication::processEvents();
+        harness.model.reset();
+    }
+    ASSERT_TRUE(waitUntil([&] { return savedWatch() && !savedWatch()->enabled; }));
+    waitUntil([] { return false; }, 200);
+}
+
 TEST_F(RipFolderMonitor, AFolderThatDisappearsIsReportedAndItsTracksWaitForTwoScansAgain) {
     chooseRips();
     makeTone(rips + "/track.flac", 1, 440);
