@@ -121,7 +121,7 @@ struct Scan {
 // Writes the bytes to a temporary file beside the target, flushed, then renamed over it.
 void writeAtomically(const QByteArray& path, const std::string& bytes) {
     QByteArray temporary = path + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         throwFileError("cannot create a temporary file", path, errno);
     auto fail = [&](const char* what) {
