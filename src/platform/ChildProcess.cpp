@@ -70,7 +70,7 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
-        this->~ChildProcess();
+        release();
         pid_ = std::exchange(other.pid_, -1);
         reaped_ = std::exchange(other.reaped_, true);
     }
@@ -78,6 +78,10 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 ChildProcess::~ChildProcess() {
+    release();
+}
+
+void ChildProcess::release() {
     if (pid_ > 0 && !reaped_) {
         terminate();
         reap();

@@ -41,6 +41,8 @@ public:
 private:
     explicit ChildProcess(pid_t pid)
         : pid_(pid) {}
+    // Terminates and reaps a child that is still unreaped.
+    void release();
 
     pid_t pid_ = -1;
     bool reaped_ = false;
