@@ -8,7 +8,7 @@ packages=(
     libssl-dev libfftw3-dev nlohmann-json3-dev libplist-dev libicu-dev
     libsecret-1-dev gnome-keyring dbus dbus-x11
     ffmpeg unzip tar
-    libgtest-dev libgmock-dev libbenchmark-dev wavpack
+    libgtest-dev libgmock-dev libbenchmark-dev wavpack locales
     fonts-dejavu-core
 )
 
