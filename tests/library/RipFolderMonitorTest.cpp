@@ -42,6 +42,19 @@ protected:
         ASSERT_TRUE(waitUntilIdle(model(), 60000));
     }
 
+    // Scans while the inspection queue is held, so the check of new tracks starts and waits there; runs
+    // `meanwhile` at that moment, then lets the check go on and waits for it to end.
+    void scanWithCheckHeld(const std::function<void()>& meanwhile, int idleMilliseconds) {
+        QueueHold hold(inspectionQueue());
+        const std::size_t before = sleeps();
+        harness.sleeper.fireAll();
+        ASSERT_TRUE(waitUntil([&] { return model().progress().has_value(); }));
+        meanwhile();
+        hold.release();
+        waitForMonitorSleep(before);
+        ASSERT_TRUE(waitUntilIdle(model(), idleMilliseconds));
+    }
+
     void setMonitoring(bool enabled, const QString& action) {
         model().setRipMonitoringEnabled(enabled);
         ASSERT_TRUE(model().progress());
@@ -200,17 +213,12 @@ TEST_F(RipFolderMonitor, ACancelledCheckDefersItsTracksUntilTheMonitorRestarts) 
     makeTone(rips + "/a.flac", 1, 440);
     makeTone(rips + "/b.flac", 1, 550);
     scan();
-    {
-        QueueHold hold(inspectionQueue());
-        const std::size_t before = sleeps();
-        harness.sleeper.fireAll();
-        ASSERT_TRUE(waitUntil([&] { return model().progress().has_value(); }));
-        EXPECT_EQ(model().progress()->action, "Checking new FLAC tracks…");
-        model().work()->cancel();
-        hold.release();
-        waitForMonitorSleep(before);
-        ASSERT_TRUE(waitUntilIdle(model()));
-    }
+    scanWithCheckHeld(
+        [&] {
+            EXPECT_EQ(model().progress()->action, "Checking new FLAC tracks…");
+            model().work()->cancel();
+        },
+        10000);
     EXPECT_EQ(model().status(), "Canceled.");
     EXPECT_TRUE(model().reports().isEmpty());
     EXPECT_TRUE(model().ripWatch()->handled.isEmpty());
@@ -242,19 +250,13 @@ TEST_F(RipFolderMonitor, ATrackThatChangesBeforeItsFingerprintIsCountedAndTriedO
     makeTone(rips + "/a.flac", 1, 440);
     makeTone(rips + "/b.flac", 1, 550);
     scan();
-    {
-        QueueHold hold(inspectionQueue());
-        const std::size_t before = sleeps();
-        harness.sleeper.fireAll();
-        ASSERT_TRUE(waitUntil([&] { return model().progress().has_value(); }));
-        QFile file(rips + "/a.flac");
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write("tail");
-        file.close();
-        hold.release();
-        waitForMonitorSleep(before);
-        ASSERT_TRUE(waitUntilIdle(model(), 60000));
-    }
+    scanWithCheckHeld(
+        [&] {
+            QFile file(rips + "/a.flac");
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("tail");
+        },
+        60000);
     EXPECT_EQ(model().status(), "1 report saved.");
     EXPECT_EQ(model().issue(), "Couldn’t read 1 new FLAC file in the rip folder.");
     ASSERT_EQ(model().reports().size(), 1);
