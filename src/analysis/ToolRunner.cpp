@@ -19,7 +19,7 @@ namespace tonwick {
 // One run of a program; its destructor is the clean-up every path shares.
 class ToolRun {
 public:
-    ToolRun(InspectorProcess& process)
+    explicit ToolRun(InspectorProcess& process)
         : process_(process) {}
     ToolRun(const ToolRun&) = delete;
     ToolRun& operator=(const ToolRun&) = delete;

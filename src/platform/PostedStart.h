@@ -3,9 +3,7 @@
 // rather than run inline. QCoro tasks are eager, so every task started from GUI-thread code goes through
 // here.
 
-#include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <utility>
