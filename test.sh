@@ -6,4 +6,4 @@ scripts/setup.sh
 scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
-exec ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
+exec ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
