@@ -1,7 +1,6 @@
 #include "interface/CatalogueWindow.h"
 
 #include "interface/BusyIndicator.h"
-#include "interface/CatalogueAddress.h"
 #include "interface/CatalogueWindowMainArea.h"
 #include "interface/CatalogueWindowPanes.h"
 #include "interface/ContentUnavailableView.h"
@@ -9,6 +8,7 @@
 #include "interface/EditReportSheet.h"
 #include "interface/Icons.h"
 #include "interface/StatusArea.h"
+#include "publishing/CatalogueAddress.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,7 +1,6 @@
 #include "interface/ReportDetail.h"
 
 #include "interface/AnalysisDateText.h"
-#include "interface/CatalogueAddress.h"
 #include "interface/DetailStyle.h"
 #include "interface/DisclosureGroup.h"
 #include "interface/FileManagerReveal.h"
@@ -11,6 +10,7 @@
 #include "interface/SpectrumView.h"
 #include "library/TonwickModel.h"
 #include "platform/LocalPath.h"
+#include "publishing/CatalogueAddress.h"
 #include "reports/MeasurementFormat.h"
 
 #include <QDesktopServices>

@@ -57,4 +57,41 @@ PublishedInspection::Metadata PublishedInspection::Metadata::fromJson(const json
     return metadata;
 }
 
+json::Json PublishedInspection::Spectrum::toJson() const {
+    json::Json object = json::Json::object();
+    json::write(object, "bandWidth", bandWidth);
+    json::write(object, "nyquist", nyquist);
+    json::write(object, "decibels", decibels);
+    json::writeOptional(object, "possibleSourceRate", possibleSourceRate);
+    return object;
+}
+
+json::Json PublishedInspection::toJson() const {
+    json::Json object = json::Json::object();
+    json::write(object, "id", id);
+    json::write(object, "source", source);
+    json::write(object, "title", title);
+    json::write(object, "artist", artist);
+    json::write(object, "album", album);
+    json::writeOptional(object, "trackNumber", trackNumber);
+    json::writeOptional(object, "discNumber", discNumber);
+    json::writeOptional(object, "year", year);
+    json::write(object, "catalogNumbers", std::vector<QString>(catalogNumbers.begin(), catalogNumbers.end()));
+    json::write(object, "codec", codec);
+    json::write(object, "sampleRate", sampleRate);
+    json::writeOptional(object, "bitDepth", bitDepth);
+    json::write(object, "channels", channels);
+    json::write(object, "plr", plr);
+    json::write(object, "psr", psr);
+    json::write(object, "dr", dr);
+    json::write(object, "lra", lra);
+    json::write(object, "loudness", loudness);
+    json::write(object, "peak", peak);
+    json::writeOptional(object, "measuredAt", measuredAt);
+    json::write(object, "assessedCutoff", assessedCutoff);
+    json::write(object, "decodedDSD", decodedDSD);
+    object["spectrum"] = spectrum.toJson();
+    return object;
+}
+
 } // namespace tonwick

@@ -3,10 +3,10 @@
 #include "DetailFixtures.h"
 #include "OpenedUrls.h"
 #include "Screenshot.h"
-#include "interface/CatalogueAddress.h"
 #include "interface/DetailStyle.h"
 #include "interface/ReportMetric.h"
 #include "interface/SpectrumView.h"
+#include "publishing/CatalogueAddress.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -350,4 +350,3 @@ TEST_F(ReportDetailTest, Screenshot) {
 
 } // namespace
 } // namespace tonwick
-

@@ -1,6 +1,6 @@
 #pragma once
-// The address of the public Tonwick catalogue, a build setting (TONWICK_CATALOGUE_URL), and the links made
-// from it.
+// The address of the public Tonwick catalogue (a build setting) and the addresses made from it: the
+// publishing service below it and a published report's page.
 
 #include <QString>
 #include <QUrl>
@@ -9,6 +9,9 @@ namespace tonwick {
 
 // The root of the catalogue site; parsed once, and a text that does not parse stops the program.
 const QUrl& defaultBaseURL();
+
+// The base URL with the path component "api/publish" appended; the base keeps its own path.
+QUrl publishingServiceURL(const QUrl& baseURL);
 
 // A published report's page: the address with the query item "track" set to the public identifier.
 QUrl publicReportURL(const QString& publicID);
