@@ -1,6 +1,7 @@
 #pragma once
 // Mount and unmount notifications. The kernel marks the mount table changed on every mount and unmount;
-// each time, the table is read again and compared with the previous reading, entry by mount id.
+// each time, the table is read again and compared with the previous reading, entry by mount id. Lives on a
+// thread with an event loop (the GUI thread).
 
 #include "platform/MountTable.h"
 
