@@ -7,6 +7,7 @@
 #include "library/FileChooser.h"
 #include "library/RipFolderWatch.h"
 #include "library/UserFacingDescription.h"
+#include "platform/CancellableSleep.h"
 #include "reports/ReportStorage.h"
 #include "reports/TonwickReport.h"
 
@@ -53,8 +54,7 @@ public:
         std::stop_source stopSource_;
     };
 
-    // Waits for the duration; throws CancellationError as soon as the token is stopped.
-    using Sleeper = std::function<QCoro::Task<>(std::chrono::milliseconds, std::stop_token)>;
+    using Sleeper = tonwick::Sleeper;
     // The body of a work unit; the token is stopped when the unit is cancelled.
     using Operation = std::function<QCoro::Task<>(std::stop_token)>;
     // Progress of one batch item, 0 to 1; callable from any thread.
