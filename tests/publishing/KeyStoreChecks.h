@@ -1,0 +1,45 @@
+#pragma once
+// Checks for the publishing key store's tests that never print a key, not even when they fail.
+
+#include "analysis/QtPrinters.h"
+#include "analysis/UserFacingError.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace tonwick::test {
+
+// The UserFacingError message the call throws; none when it returns.
+template <typename Call> std::optional<QString> failureOf(Call&& call) {
+    try {
+        std::forward<Call>(call)();
+    } catch (const UserFacingError& error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+// Whether a read gave exactly this key; compared here so that neither value reaches the test output.
+inline bool gave(const std::optional<QString>& read, const QString& key) {
+    return read && *read == key;
+}
+
+inline const QString sampleKey = QStringLiteral("0123456789abcdef").repeated(4);
+inline const QString otherKey = QStringLiteral("fedcba9876543210").repeated(4);
+
+inline const QString saveFailure =
+    QStringLiteral("The Tonwick publishing key couldn’t be saved to Keychain.");
+inline const QString iCloudSaveFailure =
+    QStringLiteral("Tonwick couldn’t save publishing access to iCloud Keychain.");
+inline const QString readFailure =
+    QStringLiteral("Tonwick couldn’t read the publishing connection from Keychain.");
+inline const QString invalidKey =
+    QStringLiteral("The Tonwick publishing key couldn’t be read from Keychain.");
+inline const QString removeFailure =
+    QStringLiteral("The Tonwick publishing key couldn’t be removed from Keychain.");
+inline const QString legacyFailure =
+    QStringLiteral("Qorvel couldn’t read the Tonwick publishing key from Keychain.");
+
+} // namespace tonwick::test
