@@ -1,5 +1,7 @@
-// Loading a reports folder of 10,000 reports with full spectra, and grouping 20,000 reports into albums.
+// Loading a reports folder of 10,000 reports with full spectra, reading one such report with the fast JSON
+// reader and with the library's parser, and grouping 20,000 reports into albums.
 
+#include "platform/json/JsonReader.h"
 #include "reports/ReportAlbum.h"
 #include "reports/ReportStorage.h"
 
@@ -92,6 +94,25 @@ BENCHMARK(BM_LoadCatalogue)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// One report with a 96 kHz spectrum, as the load reads it; compare with BM_ParseReportJson.
+void BM_ReadReportJson(benchmark::State& state) {
+    std::mt19937_64 random(42);
+    const std::string text = realisticReport(1, random).toJson().dump();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::readJson(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadReportJson);
+
+void BM_ParseReportJson(benchmark::State& state) {
+    std::mt19937_64 random(42);
+    const std::string text = realisticReport(1, random).toJson().dump();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::Json::parse(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseReportJson);
 
 void BM_Albums(benchmark::State& state) {
     QLocale::setDefault(QLocale("en_US"));

@@ -11,17 +11,13 @@
 #include "analysis/ToolRunner.h"
 #include "analysis/UserFacingError.h"
 #include "platform/Cancellation.h"
+#include "platform/LocalFile.h"
+#include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
 #include "platform/WorkQueue.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace tonwick {
@@ -75,11 +71,6 @@ QByteArray correctionFilePath(const QByteArray& path) {
     return (dot > slash + 1 ? path.left(dot) : path) + ".wvc";
 }
 
-bool exists(const QByteArray& path) {
-    struct stat status {};
-    return ::stat(path.constData(), &status) == 0;
-}
-
 } // namespace
 
 QString codecDisplayName(const QString& codecName, const QUrl& url, double fileRate) {
@@ -91,28 +82,11 @@ QString codecDisplayName(const QString& codecName, const QUrl& url, double fileR
         return codecName.toUpper();
 
     const QByteArray path = localPathBytes(url);
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot open " + path.toStdString());
-    unsigned char header[32];
-    std::size_t filled = 0;
-    while (filled < sizeof header) {
-        const ssize_t count = ::read(descriptor, header + filled, sizeof header - filled);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(descriptor);
-            throw std::system_error(error, std::generic_category(), "cannot read " + path.toStdString());
-        }
-        if (count == 0)
-            break;
-        filled += static_cast<std::size_t>(count);
-    }
-    ::close(descriptor);
+    char header[32];
+    const std::size_t filled = readFully(openForReading(path).get(), header, sizeof header, path);
     // Bit 0x08 of the block header's flags word marks hybrid (lossy) mode.
     const bool hybrid =
-        filled == sizeof header && std::equal(header, header + 4, "wvpk") && (header[24] & 0x08);
+        filled == sizeof header && std::equal(header, header + 4, "wvpk") && (header[24] & 0x08) != 0;
     return hybrid ? QStringLiteral("WavPack Hybrid") : QStringLiteral("WavPack");
 }
 
@@ -123,10 +97,10 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
     if (!url.isLocalFile())
         fail("This music file is unavailable. Reconnect its location and try again.");
     const QByteArray pathBytes = localPathBytes(url);
-    if (::access(pathBytes.constData(), R_OK) != 0)
+    if (!pathIsReadable(pathBytes))
         fail("This music file is unavailable. Reconnect its location and try again.");
     const FileStatus status = readFileStatus(pathBytes);
-    if (!status.isRegularFile)
+    if (!status.isRegularFile())
         fail("Choose an audio file.");
     const std::string path = pathBytes.toStdString();
 
@@ -144,7 +118,7 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
 
     // 4, 5. Codec text and correction file.
     const QString codec = format ? *format : codecDisplayName(stream.codec_name, url, *fileRate);
-    if (codec == "WavPack Hybrid" && exists(correctionFilePath(pathBytes)))
+    if (codec == "WavPack Hybrid" && pathExists(correctionFilePath(pathBytes)))
         fail("This WavPack file uses a separate correction file that the decoder cannot apply.");
 
     // 6, 7. Progress duration and analysis rate.

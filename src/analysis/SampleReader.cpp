@@ -1,15 +1,11 @@
 #include "analysis/SampleReader.h"
 
 #include "platform/Cancellation.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/LocalFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace tonwick {
@@ -25,21 +21,16 @@ std::int64_t readSamples(int descriptor, int channels, InspectorSpectrum& spectr
 
     if (process.isCancelled())
         throw CancellationError{};
-    // A larger pipe lets the decoder run ahead while a chunk is measured instead of stalling every 64 KiB;
-    // where the size cannot be raised the default pipe still works.
-    ::fcntl(descriptor, F_SETPIPE_SZ, 1 << 20);
+    // A larger pipe lets the decoder run ahead while a chunk is measured instead of stalling every 64 KiB.
+    enlargePipeBuffer(descriptor, 1 << 20);
     std::vector<char> buffer(chunkBytes);
     std::size_t buffered = 0;
     std::int64_t frames = 0;
     double lastReported = 0;
     for (;;) {
-        const ssize_t count = ::read(descriptor, buffer.data() + buffered, chunkBytes - buffered);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(), "cannot read the decoded audio");
-        }
-        buffered += static_cast<std::size_t>(count);
+        const std::size_t count =
+            readSome(descriptor, buffer.data() + buffered, chunkBytes - buffered, "the decoded audio");
+        buffered += count;
         const bool ended = count == 0;
         if (buffered == chunkBytes || ended) {
             if (buffered >= spectrumThreshold)

@@ -2,17 +2,13 @@
 
 #include "analysis/UserFacingError.h"
 #include "platform/Cancellation.h"
+#include "platform/LocalFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
+#include <optional>
 
 namespace tonwick {
 
@@ -26,41 +22,31 @@ public:
 
     ~ToolRun() {
         // Closing the read end first means a child blocked on a full pipe fails its write instead of hanging.
-        closeDescriptor(readEnd_);
-        closeDescriptor(writeEnd_);
+        pipe_.readEnd = FileDescriptor();
+        pipe_.writeEnd = FileDescriptor();
         if (launched_)
             process_.finishProcess();
-        closeDescriptor(log_);
-        if (!logPath_.isEmpty())
-            ::unlink(logPath_.constData());
+        log_.reset();
     }
 
     QString run(const QString& name, const std::vector<std::string>& arguments,
                 const std::function<void(int)>& consume) {
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-            throw std::system_error(errno, std::generic_category(), "cannot create the output pipe");
-        readEnd_ = pipeEnds[0];
-        writeEnd_ = pipeEnds[1];
+        pipe_ = openPipe();
 
-        const QString logName = "qorvel-inspector-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QByteArray logPath = QFile::encodeName(QDir(QDir::tempPath()).filePath(logName));
-        log_ = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (log_ < 0)
-            throw std::system_error(errno, std::generic_category(), "cannot create the tool log");
-        logPath_ = logPath;
+        log_.emplace(TemporaryFile::create(QFile::encodeName(QDir::tempPath()), "qorvel-inspector-"));
 
         const QString program = process_.bundle().helperPath(name);
         const QFileInfo programInfo(program);
         if (!programInfo.isFile() || !programInfo.isExecutable())
             throw UserFacingError("The bundled audio decoder is missing. Reinstall the app and try again.");
 
-        process_.launchUnlessCancelled(QFile::encodeName(program).toStdString(), arguments, writeEnd_, log_);
+        process_.launchUnlessCancelled(QFile::encodeName(program).toStdString(), arguments,
+                                       pipe_.writeEnd.get(), log_->descriptor());
         launched_ = true;
         // The child holds its own copy; closing ours lets the read see the end of the output.
-        closeDescriptor(writeEnd_);
+        pipe_.writeEnd = FileDescriptor();
 
-        consume(readEnd_);
+        consume(pipe_.readEnd.get());
         const bool succeeded = process_.waitForChildExit();
         if (process_.isCancelled())
             throw CancellationError{};
@@ -71,52 +57,22 @@ public:
     }
 
 private:
-    static void closeDescriptor(int& descriptor) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-        descriptor = -1;
-    }
-
     // ffmpeg echoes file names, which need not be UTF-8: invalid bytes become replacement characters.
-    QString readLog() const {
-        QFile file(QFile::decodeName(logPath_));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::system_error(EIO, std::generic_category(), "cannot read the tool log");
-        return QString::fromUtf8(file.readAll());
-    }
+    QString readLog() const { return QString::fromUtf8(readFile(log_->path())); }
 
     InspectorProcess& process_;
-    int readEnd_ = -1;
-    int writeEnd_ = -1;
-    int log_ = -1;
-    QByteArray logPath_;
+    Pipe pipe_;
+    std::optional<TemporaryFile> log_;
     bool launched_ = false;
 };
-
-namespace {
-
-QByteArray readToEnd(int descriptor) {
-    QByteArray output;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count > 0)
-            output.append(buffer, count);
-        else if (count == 0)
-            return output;
-        else if (errno != EINTR)
-            throw std::system_error(errno, std::generic_category(), "cannot read the tool output");
-    }
-}
-
-} // namespace
 
 ToolOutput runTool(const QString& name, const std::vector<std::string>& arguments,
                    InspectorProcess& process) {
     ToolOutput result;
     ToolRun run(process);
-    result.log =
-        run.run(name, arguments, [&result](int descriptor) { result.output = readToEnd(descriptor); });
+    result.log = run.run(name, arguments, [&result](int descriptor) {
+        result.output = readAll(descriptor, "the tool output");
+    });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "interface/CatalogueWindowState.h"
 
+#include "platform/Assign.h"
 #include "platform/TextOrder.h"
 
 #include <QRegularExpression>
@@ -146,100 +147,63 @@ CatalogueWindowState::CatalogueWindowState(TonwickModel& model, QObject* parent)
 }
 
 void CatalogueWindowState::setChooseCD(bool choose) {
-    if (chooseCD_ == choose)
-        return;
-    chooseCD_ = choose;
-    emit chooseCDChanged();
+    assign(this, chooseCD_, choose, &CatalogueWindowState::chooseCDChanged);
 }
 
 void CatalogueWindowState::setSource(ReportSource source) {
-    if (source_ == source)
+    if (!assign(this, source_, source, &CatalogueWindowState::sourceChanged))
         return;
-    source_ = source;
-    emit sourceChanged();
     setOpenedAlbum(std::nullopt);
     setSelectedAlbums({});
     model_->setSelection({});
 }
 
 void CatalogueWindowState::setCatalogueView(CatalogueView view) {
-    if (catalogueView_ == view)
+    if (!assign(this, catalogueView_, view, &CatalogueWindowState::catalogueViewChanged))
         return;
-    catalogueView_ = view;
-    emit catalogueViewChanged();
     setOpenedAlbum(std::nullopt);
 }
 
 void CatalogueWindowState::setOpenedAlbum(std::optional<ReportAlbum::ID> album) {
-    if (openedAlbum_ == album)
-        return;
-    openedAlbum_ = std::move(album);
-    emit openedAlbumChanged();
+    assign(this, openedAlbum_, std::move(album), &CatalogueWindowState::openedAlbumChanged);
 }
 
 void CatalogueWindowState::setSelectedAlbums(QSet<ReportAlbum::ID> albums) {
-    if (selectedAlbums_ == albums)
-        return;
-    selectedAlbums_ = std::move(albums);
-    emit selectedAlbumsChanged();
+    assign(this, selectedAlbums_, std::move(albums), &CatalogueWindowState::selectedAlbumsChanged);
 }
 
 void CatalogueWindowState::setAlbumOrder(TrackOrder order) {
-    if (albumOrder_ == order)
-        return;
-    albumOrder_ = std::move(order);
-    emit albumOrderChanged();
+    assign(this, albumOrder_, std::move(order), &CatalogueWindowState::albumOrderChanged);
 }
 
 void CatalogueWindowState::setAlbumListOrder(AlbumOrder order) {
-    if (albumListOrder_ == order)
-        return;
-    albumListOrder_ = std::move(order);
-    emit albumListOrderChanged();
+    assign(this, albumListOrder_, std::move(order), &CatalogueWindowState::albumListOrderChanged);
 }
 
 void CatalogueWindowState::setQuery(QString query) {
-    if (query_ == query)
-        return;
-    query_ = std::move(query);
-    emit queryChanged();
+    assign(this, query_, std::move(query), &CatalogueWindowState::queryChanged);
 }
 
 void CatalogueWindowState::setOrder(TrackOrder order) {
-    if (order_ == order)
-        return;
-    order_ = std::move(order);
-    emit orderChanged();
+    assign(this, order_, std::move(order), &CatalogueWindowState::orderChanged);
 }
 
 void CatalogueWindowState::setEditing(std::optional<TonwickReport> report) {
-    if (editing_ == report)
-        return;
-    editing_ = std::move(report);
-    emit editingChanged();
+    assign(this, editing_, std::move(report), &CatalogueWindowState::editingChanged);
 }
 
 void CatalogueWindowState::setRemoving(std::optional<QList<TonwickReport>> reports) {
     if (reports && reports->isEmpty())
         reports.reset();
-    if (removing_ == reports)
-        return;
-    removing_ = std::move(reports);
-    emit removingChanged();
+    assign(this, removing_, std::move(reports), &CatalogueWindowState::removingChanged);
 }
 
 void CatalogueWindowState::setConfirmPublishing(bool confirm) {
-    if (confirmPublishing_ == confirm)
-        return;
-    confirmPublishing_ = confirm;
-    emit confirmPublishingChanged();
+    assign(this, confirmPublishing_, confirm, &CatalogueWindowState::confirmPublishingChanged);
 }
 
 void CatalogueWindowState::setDropTarget(bool target) {
-    if (dropTarget_ == target)
-        return;
-    dropTarget_ = target;
-    emit dropTargetChanged();
+    assign(this, dropTarget_, target, &CatalogueWindowState::dropTargetChanged);
 }
 
 const TrackOrder& CatalogueWindowState::shownTrackOrder() const {

@@ -9,6 +9,7 @@
 #include "interface/SpectrumChart.h"
 #include "interface/SpectrumView.h"
 #include "library/TonwickModel.h"
+#include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
 #include "publishing/CatalogueAddress.h"
 #include "reports/MeasurementFormat.h"
@@ -24,21 +25,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <unistd.h>
-
 namespace tonwick {
 namespace {
 
 constexpr int maximumPageWidth = 850;
 
 bool fileExists(const QUrl& file) {
-    const QByteArray path = localPathBytes(file);
-    return !path.isEmpty() && ::access(path.constData(), F_OK) == 0;
+    return pathExists(localPathBytes(file));
 }
 
 bool fileReadable(const QUrl& file) {
-    const QByteArray path = localPathBytes(file);
-    return !path.isEmpty() && ::access(path.constData(), R_OK) == 0;
+    return pathIsReadable(localPathBytes(file));
 }
 
 // The missing-measurements card's background: the same quiet fill as a measurement card.

@@ -7,14 +7,13 @@
 #include "analysis/Fingerprint.h"
 #include "analysis/InspectorProcess.h"
 #include "analysis/UserFacingError.h"
+#include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
 #include "platform/PostedStart.h"
 #include "platform/WorkQueue.h"
 
-#include <QFile>
 #include <QSet>
 
-#include <filesystem>
 #include <memory>
 
 namespace tonwick {
@@ -26,11 +25,9 @@ QString fingerprintRipTrack(const RipFolderWatch::Track& track,
 }
 
 // The path of a file with its symbolic links resolved, as far as they can be.
-QByteArray resolvedPath(const QUrl& file) {
-    const std::filesystem::path path(localPathBytes(file).toStdString());
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return QByteArray::fromStdString(error ? path.lexically_normal().native() : resolved.native());
+QByteArray resolvedFilePath(const QUrl& file) {
+    const QByteArray path = localPathBytes(file);
+    return resolvedPath(path).value_or(standardizedPath(path));
 }
 
 QSet<QString> reportIdentities(const QList<TonwickReport>& reports) {
@@ -148,7 +145,7 @@ QCoro::Task<> TonwickModel::analyzeNewRips(QList<RipFolderWatch::Track> ready, R
         QHash<QByteArray, QList<LocalFileStamp>> sourceStamps;
         for (const TonwickReport& report : reports_) {
             if (report.originalFile)
-                sourceStamps[resolvedPath(*report.originalFile)].push_back(report.measurement.fileStamp);
+                sourceStamps[resolvedFilePath(*report.originalFile)].push_back(report.measurement.fileStamp);
         }
         RipFolderWatch copy = watch;
         QHash<QString, QString> expectedFingerprints;

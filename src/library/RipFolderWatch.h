@@ -3,8 +3,8 @@
 // state file "Rip Folder.json" beside the reports folder; with the scan that lists the folder's FLAC tracks.
 
 #include "analysis/BlockingAudioWork.h"
-#include "analysis/JsonCoding.h"
-#include "analysis/LocalFileStamp.h"
+#include "platform/LocalFileStamp.h"
+#include "platform/json/JsonCoding.h"
 
 #include <QList>
 #include <QMap>

@@ -3,6 +3,7 @@
 
 #include "library/TonwickModel.h"
 
+#include "platform/Assign.h"
 #include "platform/CancellableSleep.h"
 
 #include <QSettings>
@@ -16,14 +17,6 @@ constexpr auto automaticPublishingKey = "automaticPublishingEnabled";
 
 QSettings userDefaults() {
     return QSettings(QStringLiteral("Qorvel"), QStringLiteral("Tonwick"));
-}
-
-// Stores the value and reports whether it differs from the one held before.
-template <typename T> bool assign(T& stored, T value) {
-    if (stored == value)
-        return false;
-    stored = std::move(value);
-    return true;
 }
 
 } // namespace
@@ -45,75 +38,60 @@ TonwickModel::~TonwickModel() {
 }
 
 void TonwickModel::setReports(QList<TonwickReport> reports) {
-    if (assign(reports_, std::move(reports)))
-        emit reportsChanged();
+    assign(this, reports_, std::move(reports), &TonwickModel::reportsChanged);
 }
 
 void TonwickModel::setSelection(QSet<QString> selection) {
-    if (assign(selection_, std::move(selection)))
-        emit selectionChanged();
+    assign(this, selection_, std::move(selection), &TonwickModel::selectionChanged);
 }
 
 void TonwickModel::setProgress(std::optional<Progress> progress) {
-    if (assign(progress_, std::move(progress)))
-        emit progressChanged();
+    assign(this, progress_, std::move(progress), &TonwickModel::progressChanged);
 }
 
 void TonwickModel::setStatus(QString status) {
-    if (assign(status_, std::move(status)))
-        emit statusChanged();
+    assign(this, status_, std::move(status), &TonwickModel::statusChanged);
 }
 
 void TonwickModel::setQueuedRemovalIDs(QSet<QString> ids) {
-    if (assign(queuedRemovalIDs_, std::move(ids)))
-        emit queuedRemovalIDsChanged();
+    assign(this, queuedRemovalIDs_, std::move(ids), &TonwickModel::queuedRemovalIDsChanged);
 }
 
 void TonwickModel::setIssue(std::optional<QString> issue) {
-    if (assign(issue_, std::move(issue)))
-        emit issueChanged();
+    assign(this, issue_, std::move(issue), &TonwickModel::issueChanged);
 }
 
 void TonwickModel::setLoading(bool loading) {
-    if (assign(loading_, loading))
-        emit loadingChanged();
+    assign(this, loading_, loading, &TonwickModel::loadingChanged);
 }
 
 void TonwickModel::setLoaded(bool loaded) {
-    if (assign(loaded_, loaded))
-        emit loadedChanged();
+    assign(this, loaded_, loaded, &TonwickModel::loadedChanged);
 }
 
 void TonwickModel::setWork(std::shared_ptr<TaskHandle> work) {
-    if (assign(work_, std::move(work)))
-        emit workChanged();
+    assign(this, work_, std::move(work), &TonwickModel::workChanged);
 }
 
 void TonwickModel::setPublishingAutomatically(bool automatic) {
-    if (assign(publishingAutomatically_, automatic))
-        emit publishingAutomaticallyChanged();
+    assign(this, publishingAutomatically_, automatic, &TonwickModel::publishingAutomaticallyChanged);
 }
 
 void TonwickModel::setAutomaticPublishingIssue(std::optional<QString> issue) {
-    if (assign(automaticPublishingIssue_, std::move(issue)))
-        emit automaticPublishingIssueChanged();
+    assign(this, automaticPublishingIssue_, std::move(issue), &TonwickModel::automaticPublishingIssueChanged);
 }
 
 void TonwickModel::setRipWatch(std::optional<RipFolderWatch> watch) {
-    if (assign(ripWatch_, std::move(watch)))
-        emit ripWatchChanged();
+    assign(this, ripWatch_, std::move(watch), &TonwickModel::ripWatchChanged);
 }
 
 void TonwickModel::setRipWatchIssue(std::optional<QString> issue) {
-    if (assign(ripWatchIssue_, std::move(issue)))
-        emit ripWatchIssueChanged();
+    assign(this, ripWatchIssue_, std::move(issue), &TonwickModel::ripWatchIssueChanged);
 }
 
 void TonwickModel::setAutomaticPublishingEnabled(bool enabled) {
-    if (automaticPublishingEnabled_ == enabled)
+    if (!assign(this, automaticPublishingEnabled_, enabled, &TonwickModel::automaticPublishingEnabledChanged))
         return;
-    automaticPublishingEnabled_ = enabled;
-    emit automaticPublishingEnabledChanged();
     userDefaults().setValue(automaticPublishingKey, enabled);
     if (enabled) {
         startAutomaticPublishingIfNeeded();

@@ -7,12 +7,9 @@
 #include "analysis/InspectorProcess.h"
 #include "analysis/UserFacingError.h"
 #include "library/ReportMerge.h"
+#include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
 #include "platform/WorkQueue.h"
-
-#include <QFile>
-
-#include <unistd.h>
 
 #include <memory>
 
@@ -21,14 +18,10 @@ namespace {
 
 // The fingerprint of a located file, which must be a regular file that stays unchanged while it is read.
 QString fingerprintLocatedFile(const QUrl& file, const BlockingAudioWork::Cancellation& cancellation) {
-    const FileStatus status = readFileStatus(QFile::decodeName(localPathBytes(file)));
-    if (!status.isRegularFile)
+    const FileStatus status = readFileStatus(localPathBytes(file));
+    if (!status.isRegularFile())
         throw UserFacingError(QStringLiteral("Choose the original audio file."));
     return fingerprintFile(file, status.stamp, [&cancellation] { cancellation.throwIfCancelled(); });
-}
-
-bool isReadableFile(const QUrl& file) {
-    return ::access(localPathBytes(file).constData(), R_OK) == 0;
 }
 
 } // namespace
@@ -77,7 +70,7 @@ void TonwickModel::reanalyze(TonwickReport report, std::optional<QUrl> file) {
 QCoro::Task<> TonwickModel::runReanalysis(QUrl file, std::optional<QUrl> chosen, TonwickReport earlier,
                                           std::stop_token token) {
     const QPointer<TonwickModel> self(this);
-    if (!isReadableFile(file))
+    if (!pathIsReadable(localPathBytes(file)))
         throw UserFacingError(
             QStringLiteral("Reconnect the drive containing the original audio file, then try again."));
     if (chosen) {

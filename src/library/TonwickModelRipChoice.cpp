@@ -2,25 +2,17 @@
 
 #include "library/TonwickModel.h"
 
+#include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
 #include "platform/WorkQueue.h"
-
-#include <filesystem>
 
 namespace tonwick {
 namespace {
 
 // The folder with its symbolic links resolved as far as it exists, "." and ".." resolved, no trailing "/".
 QUrl resolvedFolder(const QUrl& folder) {
-    const std::filesystem::path path(localPathBytes(folder).toStdString());
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        resolved = path.lexically_normal();
-    std::string text = resolved.native();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return fileUrlFromPathBytes(QByteArray::fromStdString(text));
+    const QByteArray path = localPathBytes(folder);
+    return fileUrlFromPathBytes(standardizedPath(resolvedPath(path).value_or(path)));
 }
 
 } // namespace

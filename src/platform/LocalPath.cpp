@@ -1,5 +1,7 @@
 #include "platform/LocalPath.h"
 
+#include <filesystem>
+
 namespace tonwick {
 
 QByteArray localPathBytes(const QUrl& fileUrl) {
@@ -11,6 +13,32 @@ QUrl fileUrlFromPathBytes(const QByteArray& path) {
     url.setScheme("file");
     url.setPath(QString::fromLatin1(path.toPercentEncoding("/")), QUrl::TolerantMode);
     return url;
+}
+
+QByteArray withoutTrailingSlashes(QByteArray path) {
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+QByteArray lastComponent(const QByteArray& path) {
+    const QByteArray trimmed = withoutTrailingSlashes(path);
+    return trimmed.mid(trimmed.lastIndexOf('/') + 1);
+}
+
+QByteArray parentPath(const QByteArray& path) {
+    const QByteArray trimmed = withoutTrailingSlashes(path);
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : trimmed.left(slash);
+}
+
+QByteArray childPath(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+QByteArray standardizedPath(const QByteArray& path) {
+    const std::filesystem::path normal = std::filesystem::path(path.toStdString()).lexically_normal();
+    return withoutTrailingSlashes(QByteArray::fromStdString(normal.native()));
 }
 
 } // namespace tonwick

@@ -1,6 +1,7 @@
 #pragma once
 // File URLs and local paths as raw bytes. Linux file names need not be UTF-8, and QUrl::toLocalFile()
-// would replace such bytes; these keep them, percent-encoded in the URL, unchanged in the path.
+// would replace such bytes; these keep them, percent-encoded in the URL, unchanged in the path. The path
+// helpers only look at the bytes; they never ask the file system.
 
 #include <QByteArray>
 #include <QUrl>
@@ -12,5 +13,20 @@ QByteArray localPathBytes(const QUrl& fileUrl);
 
 // A file URL for a path given as raw bytes; every byte outside the unreserved set is percent-encoded.
 QUrl fileUrlFromPathBytes(const QByteArray& path);
+
+// The path without trailing "/"; "/" itself stays.
+QByteArray withoutTrailingSlashes(QByteArray path);
+
+// The last component, trailing "/" ignored.
+QByteArray lastComponent(const QByteArray& path);
+
+// The folder holding the last component, trailing "/" ignored; "/" for a top-level entry.
+QByteArray parentPath(const QByteArray& path);
+
+// The entry `name` inside `folder`, with one "/" between them.
+QByteArray childPath(const QByteArray& folder, const QByteArray& name);
+
+// "." and ".." resolved and repeated "/" collapsed, without touching links; no trailing "/".
+QByteArray standardizedPath(const QByteArray& path);
 
 } // namespace tonwick

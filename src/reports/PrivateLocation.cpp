@@ -1,12 +1,12 @@
 #include "reports/PrivateLocation.h"
 
+#include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
 
 #include <QString>
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace tonwick {
 namespace {
@@ -24,14 +24,11 @@ bool hasTestFolder(const std::filesystem::path& path) {
 } // namespace
 
 bool isPrivateLocation(const QUrl& file) {
-    const QByteArray bytes = localPathBytes(file);
-    const std::filesystem::path path(bytes.toStdString());
-    if (hasTestFolder(path))
+    const QByteArray path = localPathBytes(file);
+    if (hasTestFolder(path.toStdString()))
         return true;
-    // The part of the path that exists is resolved through its links; a missing rest stays as written.
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return !error && hasTestFolder(resolved);
+    const std::optional<QByteArray> resolved = resolvedPath(path);
+    return resolved && hasTestFolder(resolved->toStdString());
 }
 
 } // namespace tonwick

@@ -2,7 +2,7 @@
 // The payload of one published report, with the track details and the source kind that every report also
 // stores. The payload is only written: its builder lives with the publishing client.
 
-#include "analysis/JsonCoding.h"
+#include "platform/json/JsonCoding.h"
 
 #include <QString>
 #include <QStringList>

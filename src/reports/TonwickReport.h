@@ -3,8 +3,8 @@
 // the values the catalogue derives from it (missing measurements, format line, display artist, sort keys).
 
 #include "analysis/AudioAuthenticity.h"
-#include "analysis/JsonCoding.h"
 #include "platform/Timestamp.h"
+#include "platform/json/JsonCoding.h"
 #include "reports/PublishedInspection.h"
 
 #include <QString>

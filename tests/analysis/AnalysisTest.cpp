@@ -4,6 +4,7 @@
 
 #include "analysis/UserFacingError.h"
 #include "platform/Cancellation.h"
+#include "platform/LocalFileStatus.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

@@ -2,12 +2,17 @@
 
 #include "analysis/UserFacingError.h"
 #include "platform/Cancellation.h"
+#include "platform/LocalFileStatus.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <filesystem>
 
 namespace tonwick {
 namespace {
@@ -73,6 +78,62 @@ TEST_F(FingerprintFile, FileChangedWhileHashingFails) {
     };
     EXPECT_THROW(fingerprintFile(url(), stamp, appendOnce), UserFacingError);
     EXPECT_THROW(fingerprintFile(url(), stamp), UserFacingError);
+}
+
+class VerifyFileUnchanged : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        path = folder.filePath("a.flac");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+    }
+    QUrl url() const { return QUrl::fromLocalFile(path); }
+
+    QTemporaryDir folder;
+    QString path;
+};
+
+TEST_F(VerifyFileUnchanged, AcceptsTheStampJustRead) {
+    const FileStatus status = readFileStatus(path);
+    EXPECT_TRUE(status.isRegularFile());
+    EXPECT_EQ(status.stamp.size, 3);
+    EXPECT_NO_THROW(verifyFileUnchanged(url(), status.stamp));
+}
+
+TEST_F(VerifyFileUnchanged, ReportsAnyDifferenceAsChanged) {
+    const LocalFileStamp stamp = readFileStatus(path).stamp;
+    const LocalFileStamp changed[] = {
+        {std::nullopt, stamp.modified},
+        {stamp.size, std::nullopt},
+        {4, stamp.modified},
+        {stamp.size, Timestamp{stamp.modified->secondsSinceReferenceDate + 1e-6}},
+    };
+    for (const LocalFileStamp& other : changed) {
+        try {
+            verifyFileUnchanged(url(), other);
+            ADD_FAILURE() << "no error";
+        } catch (const UserFacingError& error) {
+            EXPECT_EQ(error.message(),
+                      "The file changed during analysis. Reopen the inspector to try again.");
+        }
+    }
+}
+
+TEST_F(VerifyFileUnchanged, SeesANewModificationDate) {
+    const LocalFileStamp stamp = readFileStatus(path).stamp;
+    const struct timeval times[2] = {{1000, 0}, {1000, 1}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+    EXPECT_THROW(verifyFileUnchanged(url(), stamp), UserFacingError);
+}
+
+TEST_F(VerifyFileUnchanged, DirectoryIsChangedAndMissingFileIsAPlatformError) {
+    const LocalFileStamp folderStamp = readFileStatus(folder.path()).stamp;
+    EXPECT_THROW(verifyFileUnchanged(QUrl::fromLocalFile(folder.path()), folderStamp), UserFacingError);
+    const LocalFileStamp stamp = readFileStatus(path).stamp;
+    QFile::remove(path);
+    EXPECT_THROW(verifyFileUnchanged(url(), stamp), std::filesystem::filesystem_error);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "library/RipFolderWatch.h"
 
 #include "analysis/UserFacingError.h"
+#include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,7 @@
 #include "ModelTestAccess.h"
 
+#include "platform/LocalFileStatus.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>

@@ -1,6 +1,8 @@
 #include "reports/TonwickReport.h"
 #include "platform/LocalPath.h"
+#include "platform/json/JsonReader.h"
 #include "reports/ReportSamples.h"
+#include "support/JsonDocuments.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -35,6 +37,16 @@ TEST(TonwickReport, JsonRoundTripWritesOnlyPresentFields) {
     EXPECT_EQ(full.at("source"), "cd");
     EXPECT_EQ(full.at("awaitingAutomaticPublication"), false);
     EXPECT_EQ(TonwickReport::fromJson(Json::parse(full.dump())), report);
+}
+
+TEST(TonwickReport, FastReaderReadsEncodedReportsExactly) {
+    TonwickReport report = test::sampleReport("a");
+    report.measurement.spectrum->decibels = {0.1, -1e-7, -99.99999999999999, 5e-324, -0.0};
+    report.metadata.title = QString::fromUtf8("Tr\xc3\xa4"
+                                              "ck \"one\"\n\\ \xf0\x9f\x8e\xb5");
+    const std::string text = report.toJson().dump();
+    EXPECT_TRUE(test::sameDocument(json::readJson(text), Json::parse(text)));
+    EXPECT_EQ(TonwickReport::fromJson(json::readJson(text)), report);
 }
 
 TEST(TonwickReport, FileUrlKeepsBytesThatAreNotUtf8) {

@@ -1,5 +1,5 @@
-#include "reports/JsonReader.h"
-#include "reports/ReportSamples.h"
+#include "platform/json/JsonReader.h"
+#include "support/JsonDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +10,7 @@ namespace {
 
 using json::Json;
 
-// Equal values with equal JSON types throughout (1 unsigned and 1 signed compare equal in nlohmann).
-bool sameDocument(const Json& a, const Json& b) {
-    if (a.type() != b.type())
-        return false;
-    if (a.is_object()) {
-        if (a.size() != b.size())
-            return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            const auto other = b.find(it.key());
-            if (other == b.end() || !sameDocument(*it, *other))
-                return false;
-        }
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameDocument(a[i], b[i]))
-                return false;
-        return true;
-    }
-    return a == b;
-}
+using test::sameDocument;
 
 TEST(JsonReader, AcceptsAndReadsWhatTheLibraryDoes) {
     const std::string cases[] = {
@@ -108,16 +85,6 @@ TEST(JsonReader, AcceptsAndReadsWhatTheLibraryDoes) {
             EXPECT_TRUE(sameDocument(*read, *expected)) << text << " read as " << read->dump();
         }
     }
-}
-
-TEST(JsonReader, ReadsEncodedReportsExactly) {
-    TonwickReport report = test::sampleReport("a");
-    report.measurement.spectrum->decibels = {0.1, -1e-7, -99.99999999999999, 5e-324, -0.0};
-    report.metadata.title = QString::fromUtf8("Tr\xc3\xa4"
-                                              "ck \"one\"\n\\ \xf0\x9f\x8e\xb5");
-    const std::string text = report.toJson().dump();
-    EXPECT_TRUE(sameDocument(json::readJson(text), Json::parse(text)));
-    EXPECT_EQ(TonwickReport::fromJson(json::readJson(text)), report);
 }
 
 TEST(JsonReader, RefusesExcessiveNesting) {

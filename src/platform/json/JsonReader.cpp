@@ -1,4 +1,4 @@
-#include "reports/JsonReader.h"
+#include "platform/json/JsonReader.h"
 
 #include <charconv>
 #include <clocale>

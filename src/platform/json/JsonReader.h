@@ -2,8 +2,10 @@
 // A strict JSON reader for the report load path: the same documents as nlohmann::json::parse accepts and the
 // same values (integers unsigned when not negative, floats correctly rounded, the last of duplicate keys), in
 // a fraction of its time. Nesting deeper than maximumDepth is refused.
+// It exists because parsing dominates loading a large reports folder; BM_ReadReportJson against
+// BM_ParseReportJson in bench/tonwick-bench-reports shows the difference.
 
-#include "analysis/JsonCoding.h"
+#include "platform/json/JsonCoding.h"
 
 #include <string_view>
 

@@ -1,0 +1,195 @@
+#include "platform/LocalFile.h"
+
+#include "platform/LocalPath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace tonwick {
+
+void throwFileError(std::string_view operation, const QByteArray& path, int error) {
+    throw std::filesystem::filesystem_error(std::string(operation), path.toStdString(),
+                                            std::error_code(error, std::generic_category()));
+}
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+void FileDescriptor::close(const QByteArray& path) {
+    const int descriptor = std::exchange(descriptor_, -1);
+    // The descriptor is released even when close fails; retrying could close a reused number.
+    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR)
+        throwFileError("cannot write the file", path, errno);
+}
+
+FileDescriptor openForReading(const QByteArray& path) {
+    FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
+        throwFileError("cannot open the file", path, errno);
+    return file;
+}
+
+Pipe openPipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot create a pipe");
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+}
+
+void enlargePipeBuffer(int descriptor, int bytes) {
+    ::fcntl(descriptor, F_SETPIPE_SZ, bytes);
+}
+
+std::size_t readSome(int descriptor, char* buffer, std::size_t size, const QByteArray& name) {
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, size);
+        if (count >= 0)
+            return static_cast<std::size_t>(count);
+        if (errno != EINTR)
+            throwFileError("cannot read", name, errno);
+    }
+}
+
+std::size_t readFully(int descriptor, char* buffer, std::size_t size, const QByteArray& name) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const std::size_t count = readSome(descriptor, buffer + filled, size - filled, name);
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    return filled;
+}
+
+QByteArray readAll(int descriptor, const QByteArray& name) {
+    QByteArray bytes;
+    char buffer[65536];
+    while (const std::size_t count = readSome(descriptor, buffer, sizeof buffer, name))
+        bytes.append(buffer, static_cast<qsizetype>(count));
+    return bytes;
+}
+
+QByteArray readFile(const QByteArray& path) {
+    return readAll(openForReading(path).get(), path);
+}
+
+std::optional<QByteArray> readFileIfPresent(const QByteArray& path) {
+    const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throwFileError("cannot open the file", path, errno);
+    }
+    return readAll(file.get(), path);
+}
+
+std::optional<QByteArray> readRegularFileAt(const FileDescriptor& folder, const QByteArray& name,
+                                            qint64 maximumSize) {
+    const FileDescriptor file(
+        ::openat(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!file.isOpen())
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumSize)
+        return std::nullopt;
+    // One byte more than the size tells at once whether the file grew since fstat.
+    const auto cap = static_cast<qsizetype>(maximumSize);
+    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > cap)
+                return std::nullopt;
+            bytes.resize(std::min(bytes.size() * 2, cap + 1));
+        }
+        const ssize_t count =
+            ::read(file.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+void writeAll(int descriptor, QByteArrayView bytes, const QByteArray& name) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count =
+            ::write(descriptor, bytes.data() + written, static_cast<size_t>(bytes.size() - written));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throwFileError("cannot write the file", name, errno);
+        }
+        written += count;
+    }
+}
+
+TemporaryFile TemporaryFile::create(const QByteArray& folder, const QByteArray& prefix) {
+    QByteArray path = childPath(folder, prefix) + "XXXXXX";
+    FileDescriptor file(::mkostemp(path.data(), O_CLOEXEC));
+    if (!file.isOpen())
+        throwFileError("cannot create a temporary file", path, errno);
+    return TemporaryFile(std::move(file), std::move(path));
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : file_(std::move(other.file_))
+    , path_(std::exchange(other.path_, {})) {}
+
+TemporaryFile::~TemporaryFile() {
+    file_ = FileDescriptor();
+    if (!path_.isEmpty())
+        ::unlink(path_.constData());
+}
+
+void TemporaryFile::replace(const QByteArray& target) {
+    if (::fsync(file_.get()) != 0)
+        throwFileError("cannot flush the file", path_, errno);
+    file_.close(path_);
+    if (::rename(path_.constData(), target.constData()) != 0)
+        throwFileError("cannot replace the file", target, errno);
+    path_.clear();
+}
+
+void writeFileAtomically(const QByteArray& path, QByteArrayView bytes) {
+    // A hidden name with the target's name and a suffix: a write cut short never looks like the file itself.
+    TemporaryFile temporary = TemporaryFile::create(parentPath(path), '.' + lastComponent(path) + '.');
+    writeAll(temporary.descriptor(), bytes, temporary.path());
+    temporary.replace(path);
+}
+
+void removeFile(const QByteArray& path) {
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        throwFileError("cannot remove the file", path, errno);
+}
+
+} // namespace tonwick

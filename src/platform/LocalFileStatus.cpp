@@ -1,0 +1,75 @@
+#include "platform/LocalFileStatus.h"
+
+#include "platform/LocalFile.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace tonwick {
+namespace {
+
+FileStatus::Kind kindOf(mode_t mode) {
+    if (S_ISREG(mode))
+        return FileStatus::Kind::regularFile;
+    if (S_ISDIR(mode))
+        return FileStatus::Kind::folder;
+    if (S_ISLNK(mode))
+        return FileStatus::Kind::symbolicLink;
+    return FileStatus::Kind::other;
+}
+
+// One reckoning for every stamp, so that stamps of one unchanged file always compare equal. Offsetting the
+// whole seconds first keeps sub-microsecond precision in the double.
+FileStatus statusOf(const struct stat& status) {
+    const auto referenceSeconds = static_cast<qint64>(Timestamp::referenceDateUnixSeconds);
+    const Timestamp modified{static_cast<double>(status.st_mtim.tv_sec - referenceSeconds) +
+                             static_cast<double>(status.st_mtim.tv_nsec) / 1e9};
+    return {kindOf(status.st_mode), {static_cast<qint64>(status.st_size), modified}};
+}
+
+} // namespace
+
+FileStatus readFileStatus(const QString& path) {
+    return readFileStatus(QFile::encodeName(path));
+}
+
+FileStatus readFileStatus(const QByteArray& path) {
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        throwFileError("cannot read the file's attributes", path, errno);
+    return statusOf(status);
+}
+
+std::optional<FileStatus> readEntryStatus(const QByteArray& path) {
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throwFileError("cannot read the entry's attributes", path, errno);
+    }
+    return statusOf(status);
+}
+
+bool pathExists(const QByteArray& path) {
+    return !path.isEmpty() && ::access(path.constData(), F_OK) == 0;
+}
+
+bool pathIsReadable(const QByteArray& path) {
+    return !path.isEmpty() && ::access(path.constData(), R_OK) == 0;
+}
+
+std::optional<QByteArray> resolvedPath(const QByteArray& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path.toStdString(), error);
+    if (error)
+        return std::nullopt;
+    return QByteArray::fromStdString(resolved.native());
+}
+
+} // namespace tonwick

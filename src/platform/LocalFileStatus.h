@@ -1,0 +1,41 @@
+#pragma once
+// What the file system says about a path right now, never cached: its kind and stamp, whether it exists or
+// can be read, and where its symbolic links lead. Paths are raw bytes.
+
+#include "platform/LocalFileStamp.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tonwick {
+
+struct FileStatus {
+    enum class Kind { regularFile, folder, symbolicLink, other };
+
+    Kind kind = Kind::other;
+    LocalFileStamp stamp;
+
+    bool isRegularFile() const { return kind == Kind::regularFile; }
+    bool isFolder() const { return kind == Kind::folder; }
+    bool isSymbolicLink() const { return kind == Kind::symbolicLink; }
+};
+
+// The values of what the path leads to, links followed. Throws std::filesystem::filesystem_error when they
+// cannot be read (for example a missing file).
+FileStatus readFileStatus(const QByteArray& path);
+FileStatus readFileStatus(const QString& path);
+
+// The values of the entry itself, a link not followed; none when no entry is there any more (or a component
+// of the path is no folder). Throws for any other failure.
+std::optional<FileStatus> readEntryStatus(const QByteArray& path);
+
+bool pathExists(const QByteArray& path);
+bool pathIsReadable(const QByteArray& path);
+
+// The path with its symbolic links resolved as far as it exists, and "." and ".." resolved; the part that
+// does not exist stays as written. None when a component cannot be examined.
+std::optional<QByteArray> resolvedPath(const QByteArray& path);
+
+} // namespace tonwick

@@ -1,0 +1,27 @@
+#pragma once
+// Folders on the local disk: listing, opening for reads relative to them, creating, and the package test.
+// Paths and names are raw bytes; failures throw std::filesystem::filesystem_error.
+
+#include "platform/LocalFile.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace tonwick {
+
+// The names of the folder's entries in listing order, without "." and "..".
+QList<QByteArray> listFolder(const QByteArray& path);
+
+// Opens a folder for readRegularFileAt.
+FileDescriptor openFolder(const QByteArray& path);
+
+enum class FolderAccess { standard, privateToUser };
+
+// Creates the folder and any missing parents; the parents get the standard mode, the folder itself mode
+// 0700 when private. An existing folder is success; anything else in its place is an error.
+void createFolder(const QByteArray& path, FolderAccess access = FolderAccess::standard);
+
+// Application bundles are the one kind of package here: folders named "<name>.app", in any case.
+bool isPackageName(const QByteArray& folderName);
+
+} // namespace tonwick
