@@ -3,8 +3,8 @@
 // missing or null required key, a value of another JSON type (optional keys included) or a UUID text that
 // does not parse fails the whole answer with a nlohmann::json exception. Null reads as absent.
 
-#include "analysis/JsonCoding.h"
 #include "cd/AudioCDMetadata.h"
+#include "platform/json/JsonCoding.h"
 
 #include <QString>
 #include <QUuid>

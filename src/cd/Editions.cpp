@@ -2,7 +2,7 @@
 
 #include "cd/DiscLookup.h"
 #include "platform/TextOrder.h"
-#include "reports/JsonReader.h"
+#include "platform/json/JsonReader.h"
 
 #include <algorithm>
 #include <string_view>

@@ -22,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "." and ".." resolved, separators collapsed, no trailing separator.
-QByteArray standardizedPath(const QByteArray& path) {
-    QByteArray normal = QByteArray::fromStdString(fs::path(path.toStdString()).lexically_normal().native());
-    while (normal.size() > 1 && normal.endsWith('/'))
-        normal.chop(1);
-    return normal;
-}
-
-QByteArray lastComponent(const QByteArray& path) {
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 struct Entry {
     QString name;
     QByteArray path;
