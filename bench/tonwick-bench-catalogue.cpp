@@ -3,8 +3,8 @@
 //
 //   tonwick-bench-catalogue [benchmark options]
 
-#include "interface/CatalogueWindowState.h"
-#include "interface/TrackTableModel.h"
+#include "interface/catalogue/CatalogueWindowState.h"
+#include "interface/catalogue/TrackTableModel.h"
 #include "library/TonwickModel.h"
 #include "reports/ReportStorage.h"
 #include "support/TestEnvironment.h"

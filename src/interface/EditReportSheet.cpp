@@ -1,6 +1,6 @@
 #include "interface/EditReportSheet.h"
 
-#include "interface/DetailStyle.h"
+#include "interface/common/DetailStyle.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

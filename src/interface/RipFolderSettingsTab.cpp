@@ -1,6 +1,6 @@
 #include "interface/RipFolderSettingsTab.h"
 
-#include "interface/DetailStyle.h"
+#include "interface/common/DetailStyle.h"
 #include "library/TonwickModel.h"
 #include "platform/LocalPath.h"
 

@@ -1,7 +1,7 @@
 #include "interface/TonwickApp.h"
 
-#include "interface/Icons.h"
 #include "interface/RipFolderSettingsTab.h"
+#include "interface/common/Icons.h"
 #include "platform/Cancellation.h"
 #include "platform/PostedStart.h"
 

@@ -2,8 +2,8 @@
 // The application: the one library model for the whole run, the catalogue window with the application and
 // File menus, and the settings window. The start-up tasks run each time the catalogue window is shown.
 
-#include "interface/CatalogueWindow.h"
 #include "interface/QtFileChooser.h"
+#include "interface/catalogue/CatalogueWindow.h"
 #include "library/TonwickModel.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "interface/EditReportSheet.h"
 
-#include "DetailFixtures.h"
-#include "Screenshot.h"
+#include "interface/Screenshot.h"
+#include "interface/detail/DetailFixtures.h"
 #include "support/AudioFixtures.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "interface/FileManagerReveal.h"
 
-#include "OpenedUrls.h"
+#include "interface/OpenedUrls.h"
 
 #include <QDBusConnection>
 #include <QDBusServer>

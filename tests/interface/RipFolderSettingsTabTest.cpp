@@ -1,8 +1,8 @@
 #include "interface/RipFolderSettingsTab.h"
 
-#include "DetailFixtures.h"
-#include "Screenshot.h"
-#include "interface/DetailStyle.h"
+#include "interface/Screenshot.h"
+#include "interface/common/DetailStyle.h"
+#include "interface/detail/DetailFixtures.h"
 
 #include <QCheckBox>
 #include <QDir>

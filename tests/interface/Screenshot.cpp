@@ -1,4 +1,4 @@
-#include "Screenshot.h"
+#include "interface/Screenshot.h"
 
 #include "support/TestEnvironment.h"
 

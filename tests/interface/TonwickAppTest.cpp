@@ -1,4 +1,4 @@
-#include "CatalogueFixtures.h"
+#include "interface/catalogue/CatalogueFixtures.h"
 
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"

@@ -1,0 +1,266 @@
+#include "interface/catalogue/CatalogueWindow.h"
+
+#include "interface/EditReportSheet.h"
+#include "interface/catalogue/CatalogueWindowMainArea.h"
+#include "interface/catalogue/CatalogueWindowPanes.h"
+#include "interface/catalogue/StatusArea.h"
+#include "interface/common/BusyIndicator.h"
+#include "interface/common/ContentUnavailableView.h"
+#include "interface/common/DetailStyle.h"
+#include "interface/common/Icons.h"
+#include "publishing/CatalogueAddress.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace tonwick {
+
+CatalogueWindow::CatalogueWindow(TonwickModel& model, QWidget* parent)
+    : QMainWindow(parent)
+    , state_(model) {
+    setObjectName(QStringLiteral("catalogue"));
+    setWindowTitle(QStringLiteral("Tonwick"));
+    setUnifiedTitleAndToolBarOnMac(true);
+
+    auto* body = new QWidget(this);
+    body->setMinimumSize(1030, 575);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    statusArea_ = new StatusArea(model, body);
+    mainArea_ = new CatalogueWindowMainArea(state_, body);
+    pages_ = new QStackedLayout(mainArea_);
+    loadingPage_ = makeLoadingPage();
+    emptyPage_ = makeEmptyPage();
+    panes_ = new CatalogueWindowPanes(state_, mainArea_);
+    pages_->addWidget(loadingPage_);
+    pages_->addWidget(emptyPage_);
+    pages_->addWidget(panes_);
+    column->addWidget(statusArea_);
+    column->addWidget(mainArea_, 1);
+    setCentralWidget(body);
+    makeToolbar();
+
+    for (auto signal :
+         {&CatalogueWindowState::sourceChanged, &CatalogueWindowState::catalogueViewChanged,
+          &CatalogueWindowState::openedAlbumChanged, &CatalogueWindowState::selectedAlbumsChanged,
+          &CatalogueWindowState::albumOrderChanged, &CatalogueWindowState::albumListOrderChanged,
+          &CatalogueWindowState::queryChanged, &CatalogueWindowState::orderChanged})
+        connect(&state_, signal, this, &CatalogueWindow::refreshContent);
+    connect(&model, &TonwickModel::reportsChanged, this, [this] {
+        refreshFrame();
+        refreshContent();
+    });
+    connect(&model, &TonwickModel::selectionChanged, this, [this] {
+        if (mainArea() == MainArea::catalogue)
+            panes_->refreshSelection();
+    });
+    for (auto signal : {&TonwickModel::loadingChanged, &TonwickModel::progressChanged})
+        connect(&model, signal, this, [this] {
+            // Progress changes many times per item; only a change of the busy state concerns the frame.
+            if (busy_ != state_.model().isBusy() || mainArea() == MainArea::loading) {
+                refreshFrame();
+                refreshContent();
+            }
+        });
+    connect(&state_, &CatalogueWindowState::queryChanged, this, [this] {
+        if (search_->text() != state_.query())
+            search_->setText(state_.query());
+    });
+    connect(&state_, &CatalogueWindowState::editingChanged, this, &CatalogueWindow::presentEditSheet);
+    connect(&state_, &CatalogueWindowState::removingChanged, this, &CatalogueWindow::presentRemovalAlert);
+    refreshFrame();
+    refreshContent();
+}
+
+QWidget* CatalogueWindow::makeLoadingPage() {
+    auto* page = new QWidget(mainArea_);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* spinner = new BusyIndicator(24, page);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* label = makeLabel(QStringLiteral("Opening reports…"), TextStyle::body, secondaryColour(palette()),
+                            false, page);
+    label->setAlignment(Qt::AlignCenter);
+    column->addSpacing(6);
+    column->addWidget(label, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    spinner->setAccessibleName(label->text());
+    return page;
+}
+
+QWidget* CatalogueWindow::makeEmptyPage() {
+    emptyState_ = new ContentUnavailableView(
+        QStringLiteral("Analyze Your Music"), QStringLiteral("waveform.path"),
+        QStringLiteral("You can also drop audio files or folders here."), mainArea_);
+    const auto large = [](QPushButton* button) {
+        button->setMinimumHeight(34);
+        button->setIconSize(QSize(18, 18));
+        QFont font = button->font();
+        font.setPointSizeF(font.pointSizeF() * 1.1);
+        button->setFont(font);
+    };
+    emptyAnalyzeFiles_ = new QPushButton(icon(QStringLiteral("folder.badge.plus"), Qt::white),
+                                         QStringLiteral("Analyze Files or Folders…"), emptyState_);
+    emptyAnalyzeFiles_->setDefault(true);
+    large(emptyAnalyzeFiles_);
+    // Accent-filled, as the main action of the empty window.
+    QPalette prominent = emptyAnalyzeFiles_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        prominent.setColor(group, QPalette::Button, prominent.color(QPalette::Active, QPalette::Highlight));
+        prominent.setColor(group, QPalette::ButtonText,
+                           prominent.color(QPalette::Active, QPalette::HighlightedText));
+    }
+    emptyAnalyzeFiles_->setPalette(prominent);
+    connect(emptyAnalyzeFiles_, &QPushButton::clicked, this,
+            [this] { state_.model().chooseFilesToAnalyze(); });
+    emptyAnalyzeCD_ = new QPushButton(icon(QStringLiteral("opticaldisc")),
+                                      QStringLiteral("Analyze Audio CD…"), emptyState_);
+    large(emptyAnalyzeCD_);
+    // The disc chooser arrives with audio-CD support; until then the button stays disabled.
+    emptyAnalyzeCD_->setEnabled(false);
+    emptyState_->addAction(emptyAnalyzeFiles_);
+    emptyState_->addAction(emptyAnalyzeCD_);
+    return emptyState_;
+}
+
+void CatalogueWindow::makeToolbar() {
+    toolbar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolbar_->setObjectName(QStringLiteral("catalogueToolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar_->setIconSize(QSize(18, 18));
+    toolbar_->toggleViewAction()->setEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    const auto button = [this](const QString& title, const QString& symbol, const QString& help) {
+        QAction* action = toolbar_->addAction(icon(symbol), title);
+        action->setToolTip(help);
+        action->setStatusTip(help);
+        return action;
+    };
+    const QString shortcut = QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText);
+    analyzeFiles_ = button(QStringLiteral("Analyze Files"), QStringLiteral("folder.badge.plus"),
+                           QStringLiteral("Analyze audio files and folders (%1)").arg(shortcut));
+    connect(analyzeFiles_, &QAction::triggered, this, [this] { state_.model().chooseFilesToAnalyze(); });
+    analyzeCD_ = button(QStringLiteral("Analyze Audio CD"), QStringLiteral("opticaldisc"),
+                        QStringLiteral("Analyze a mounted audio CD"));
+    publish_ = button(QStringLiteral("Publish to Tonwick"), QStringLiteral("arrow.up.circle"),
+                      QStringLiteral("Review reports before publishing to Tonwick"));
+    website_ = button(QStringLiteral("Open Tonwick Website"), QStringLiteral("globe"),
+                      QStringLiteral("Open the public Tonwick catalogue"));
+    connect(website_, &QAction::triggered, this, [] { QDesktopServices::openUrl(defaultBaseURL()); });
+
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(spacer);
+    search_ = new QLineEdit(toolbar_);
+    search_->setPlaceholderText(QStringLiteral("Tracks, artists or albums"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    search_->setFixedWidth(240);
+    search_->setAccessibleName(QStringLiteral("Search"));
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.setQuery(text); });
+    searchAction_ = toolbar_->addWidget(search_);
+}
+
+CatalogueWindow::MainArea CatalogueWindow::mainArea() const {
+    if (model().loading())
+        return MainArea::loading;
+    return model().reports().isEmpty() ? MainArea::empty : MainArea::catalogue;
+}
+
+void CatalogueWindow::refreshFrame() {
+    busy_ = model().isBusy();
+    const MainArea area = mainArea();
+    pages_->setCurrentWidget(area == MainArea::loading ? loadingPage_
+                             : area == MainArea::empty ? emptyPage_
+                                                       : static_cast<QWidget*>(panes_));
+    const bool catalogue = area == MainArea::catalogue;
+    analyzeFiles_->setVisible(catalogue);
+    analyzeCD_->setVisible(catalogue);
+    publish_->setVisible(catalogue);
+    searchAction_->setVisible(catalogue);
+    analyzeFiles_->setEnabled(!busy_);
+    // The disc chooser and the publishing review arrive with audio-CD and publishing support.
+    analyzeCD_->setEnabled(false);
+    publish_->setEnabled(false);
+    emptyAnalyzeFiles_->setEnabled(!busy_);
+}
+
+void CatalogueWindow::refreshContent() {
+    if (mainArea() == MainArea::catalogue)
+        panes_->refresh();
+}
+
+void CatalogueWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    emit shown();
+}
+
+void CatalogueWindow::presentEditSheet() {
+    if (editSheet_) {
+        editSheet_->disconnect(this);
+        editSheet_->close();
+        editSheet_->deleteLater();
+    }
+    const std::optional<TonwickReport>& report = state_.editing();
+    if (!report)
+        return;
+    auto* sheet = new EditReportSheet(model(), *report, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    editSheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (editSheet_ == sheet)
+            state_.setEditing(std::nullopt);
+    });
+    sheet->open();
+}
+
+void CatalogueWindow::presentRemovalAlert() {
+    const std::optional<QList<TonwickReport>>& reports = state_.removing();
+    if (!reports) {
+        if (removalAlert_) {
+            removalAlert_->disconnect(this);
+            removalAlert_->close();
+        }
+        return;
+    }
+    if (removalAlert_) {
+        removalAlert_->disconnect(this);
+        removalAlert_->close();
+    }
+    auto* alert = new QMessageBox(this);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(removalTitle(*reports));
+    alert->setText(removalTitle(*reports));
+    alert->setInformativeText(removalMessage(*reports));
+    QPushButton* remove = alert->addButton(removalButtonTitle(*reports), QMessageBox::DestructiveRole);
+    QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    removalAlert_ = alert;
+    connect(alert, &QMessageBox::finished, this, [this, alert, remove] {
+        if (removalAlert_ != alert)
+            return;
+        if (alert->clickedButton() == remove)
+            state_.confirmRemoval();
+        else
+            state_.setRemoving(std::nullopt);
+    });
+    alert->open();
+}
+
+} // namespace tonwick

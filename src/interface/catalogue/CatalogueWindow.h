@@ -1,0 +1,93 @@
+#pragma once
+// The catalogue window: the status strip above the main area, which shows the loading indicator, the empty
+// state or the catalogue panes; the toolbar with the search field; the drop target for files and folders;
+// the edit sheet and the removal confirmation. Every action ends in a model operation or a state change.
+
+#include "interface/catalogue/CatalogueWindowMainArea.h"
+#include "interface/catalogue/CatalogueWindowState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QLineEdit;
+#include <QDialog>
+#include <QMessageBox>
+class QPushButton;
+class QStackedLayout;
+class QToolBar;
+
+namespace tonwick {
+
+class CatalogueWindowPanes;
+class ContentUnavailableView;
+class StatusArea;
+
+class CatalogueWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit CatalogueWindow(TonwickModel& model, QWidget* parent = nullptr);
+
+    CatalogueWindowState& state() { return state_; }
+    TonwickModel& model() const { return state_.model(); }
+
+    enum class MainArea { loading, empty, catalogue };
+    MainArea mainArea() const;
+
+    StatusArea* statusArea() const { return statusArea_; }
+    CatalogueWindowPanes* panes() const { return panes_; }
+    QWidget* mainAreaWidget() const { return mainArea_; }
+    ContentUnavailableView* emptyState() const { return emptyState_; }
+    QPushButton* emptyAnalyzeFilesButton() const { return emptyAnalyzeFiles_; }
+    QPushButton* emptyAnalyzeCDButton() const { return emptyAnalyzeCD_; }
+    QToolBar* toolbar() const { return toolbar_; }
+    QAction* analyzeFilesAction() const { return analyzeFiles_; }
+    QAction* analyzeCDAction() const { return analyzeCD_; }
+    QAction* publishAction() const { return publish_; }
+    QAction* websiteAction() const { return website_; }
+    QAction* searchAction() const { return searchAction_; }
+    QLineEdit* searchField() const { return search_; }
+    // The removal confirmation while it is shown.
+    QMessageBox* removalAlert() const { return removalAlert_; }
+    QDialog* editSheet() const { return editSheet_; }
+
+signals:
+    // The window was shown; the application starts its start-up tasks then.
+    void shown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makeLoadingPage();
+    QWidget* makeEmptyPage();
+    void makeToolbar();
+    void refreshFrame();
+    void refreshContent();
+    void presentEditSheet();
+    void presentRemovalAlert();
+
+    CatalogueWindowState state_;
+    StatusArea* statusArea_;
+    CatalogueWindowMainArea* mainArea_;
+    QStackedLayout* pages_;
+    QWidget* loadingPage_;
+    QWidget* emptyPage_;
+    ContentUnavailableView* emptyState_;
+    QPushButton* emptyAnalyzeFiles_;
+    QPushButton* emptyAnalyzeCD_;
+    CatalogueWindowPanes* panes_;
+    QToolBar* toolbar_;
+    QAction* analyzeFiles_;
+    QAction* analyzeCD_;
+    QAction* publish_;
+    QAction* website_;
+    QAction* searchAction_;
+    QLineEdit* search_;
+    QPointer<QMessageBox> removalAlert_;
+    QPointer<QDialog> editSheet_;
+    bool busy_ = false;
+};
+
+} // namespace tonwick

@@ -1,0 +1,370 @@
+#include "interface/catalogue/CatalogueWindowState.h"
+
+#include "platform/Assign.h"
+#include "platform/TextOrder.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace tonwick {
+
+QString rawValue(ReportSource source) {
+    switch (source) {
+    case ReportSource::all:
+        return QStringLiteral("All Reports");
+    case ReportSource::files:
+        return QStringLiteral("Files");
+    case ReportSource::discs:
+        return QStringLiteral("Audio CD");
+    }
+    return {};
+}
+
+QString rawValue(CatalogueView view) {
+    return view == CatalogueView::tracks ? QStringLiteral("Tracks") : QStringLiteral("Albums");
+}
+
+std::optional<ReportSource> reportSourceFromRawValue(const QString& text) {
+    for (ReportSource source : {ReportSource::all, ReportSource::files, ReportSource::discs})
+        if (rawValue(source) == text)
+            return source;
+    return std::nullopt;
+}
+
+std::optional<CatalogueView> catalogueViewFromRawValue(const QString& text) {
+    for (CatalogueView view : {CatalogueView::tracks, CatalogueView::albums})
+        if (rawValue(view) == text)
+            return view;
+    return std::nullopt;
+}
+
+bool sourceKeeps(ReportSource source, const TonwickReport& report) {
+    switch (source) {
+    case ReportSource::all:
+        return true;
+    case ReportSource::files:
+        return report.source == PublishedInspection::Source::local;
+    case ReportSource::discs:
+        return report.source == PublishedInspection::Source::cd;
+    }
+    return false;
+}
+
+QStringList searchTerms(const QString& query) {
+    QStringList terms;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= query.size(); ++i) {
+        const bool space = i == query.size() || query.at(i).isSpace();
+        if (space && start >= 0) {
+            terms.append(query.mid(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return terms;
+}
+
+std::array<QStringView, 5> searchFields(const TonwickReport& report) {
+    QStringView albumArtist = report.albumArtist ? QStringView(*report.albumArtist).trimmed() : QStringView();
+    if (albumArtist.isEmpty())
+        albumArtist = report.metadata.artist;
+    return {report.metadata.title, report.metadata.artist, report.metadata.album, albumArtist,
+            report.measurement.codec};
+}
+
+namespace {
+
+// The search fields of one report, each folded the first time a term is looked up in it. Terms hold no white
+// space, so a term occurs in the fields joined by spaces exactly when it occurs in one field; ASCII fields
+// need no folding beyond lower case.
+class FoldedFields {
+public:
+    void reset(const TonwickReport& report) {
+        fields_ = searchFields(report);
+        folded_.fill(false);
+    }
+
+    bool contains(const QString& term) {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (folded(i).contains(term))
+                return true;
+        return false;
+    }
+
+private:
+    QStringView folded(size_t i) {
+        if (!folded_[i]) {
+            const QStringView field = fields_[i];
+            QString& lowered = buffers_[i];
+            lowered.resize(field.size());
+            char16_t* out = reinterpret_cast<char16_t*>(lowered.data());
+            bool ascii = true;
+            for (QChar c : field) {
+                const char16_t unit = c.unicode();
+                ascii = ascii && unit < 0x80;
+                *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+            }
+            if (!ascii)
+                lowered = foldForContainment(field);
+            folded_[i] = true;
+        }
+        return buffers_[i];
+    }
+
+    std::array<QStringView, 5> fields_;
+    std::array<QString, 5> buffers_;
+    std::array<bool, 5> folded_{};
+};
+
+} // namespace
+
+QString removalTitle(const QList<TonwickReport>& reports) {
+    return reports.size() == 1 ? QStringLiteral("Remove Local Report?")
+                               : QStringLiteral("Remove Local Reports?");
+}
+
+QString removalButtonTitle(const QList<TonwickReport>& reports) {
+    return reports.size() == 1 ? QStringLiteral("Remove Report")
+                               : QStringLiteral("Remove %1 Reports").arg(reports.size());
+}
+
+QString removalMessage(const QList<TonwickReport>& reports) {
+    const QString what = reports.size() == 1
+                             ? QStringLiteral("the analysis for “%1”").arg(reports.first().metadata.title)
+                             : QStringLiteral("%1 analyses").arg(reports.size());
+    return QStringLiteral(
+               "Remove %1 from this computer? Audio files and published reports stay where they are.")
+        .arg(what);
+}
+
+CatalogueWindowState::CatalogueWindowState(TonwickModel& model, QObject* parent)
+    : QObject(parent)
+    , model_(&model) {
+    connect(model_, &TonwickModel::reportsChanged, this,
+            &CatalogueWindowState::closeOpenedAlbumWithoutReports);
+}
+
+void CatalogueWindowState::setChooseCD(bool choose) {
+    assign(this, chooseCD_, choose, &CatalogueWindowState::chooseCDChanged);
+}
+
+void CatalogueWindowState::setSource(ReportSource source) {
+    if (!assign(this, source_, source, &CatalogueWindowState::sourceChanged))
+        return;
+    setOpenedAlbum(std::nullopt);
+    setSelectedAlbums({});
+    model_->setSelection({});
+}
+
+void CatalogueWindowState::setCatalogueView(CatalogueView view) {
+    if (!assign(this, catalogueView_, view, &CatalogueWindowState::catalogueViewChanged))
+        return;
+    setOpenedAlbum(std::nullopt);
+}
+
+void CatalogueWindowState::setOpenedAlbum(std::optional<ReportAlbum::ID> album) {
+    assign(this, openedAlbum_, std::move(album), &CatalogueWindowState::openedAlbumChanged);
+}
+
+void CatalogueWindowState::setSelectedAlbums(QSet<ReportAlbum::ID> albums) {
+    assign(this, selectedAlbums_, std::move(albums), &CatalogueWindowState::selectedAlbumsChanged);
+}
+
+void CatalogueWindowState::setAlbumOrder(TrackOrder order) {
+    assign(this, albumOrder_, std::move(order), &CatalogueWindowState::albumOrderChanged);
+}
+
+void CatalogueWindowState::setAlbumListOrder(AlbumOrder order) {
+    assign(this, albumListOrder_, std::move(order), &CatalogueWindowState::albumListOrderChanged);
+}
+
+void CatalogueWindowState::setQuery(QString query) {
+    assign(this, query_, std::move(query), &CatalogueWindowState::queryChanged);
+}
+
+void CatalogueWindowState::setOrder(TrackOrder order) {
+    assign(this, order_, std::move(order), &CatalogueWindowState::orderChanged);
+}
+
+void CatalogueWindowState::setEditing(std::optional<TonwickReport> report) {
+    assign(this, editing_, std::move(report), &CatalogueWindowState::editingChanged);
+}
+
+void CatalogueWindowState::setRemoving(std::optional<QList<TonwickReport>> reports) {
+    if (reports && reports->isEmpty())
+        reports.reset();
+    assign(this, removing_, std::move(reports), &CatalogueWindowState::removingChanged);
+}
+
+void CatalogueWindowState::setConfirmPublishing(bool confirm) {
+    assign(this, confirmPublishing_, confirm, &CatalogueWindowState::confirmPublishingChanged);
+}
+
+void CatalogueWindowState::setDropTarget(bool target) {
+    assign(this, dropTarget_, target, &CatalogueWindowState::dropTargetChanged);
+}
+
+const TrackOrder& CatalogueWindowState::shownTrackOrder() const {
+    return catalogueView_ == CatalogueView::albums && openedAlbum_ ? albumOrder_ : order_;
+}
+
+void CatalogueWindowState::setShownTrackOrder(TrackOrder order) {
+    if (catalogueView_ == CatalogueView::albums && openedAlbum_)
+        setAlbumOrder(std::move(order));
+    else
+        setOrder(std::move(order));
+}
+
+std::vector<qsizetype> CatalogueWindowState::reportsInSource(const QList<TonwickReport>& reports) const {
+    std::vector<qsizetype> kept;
+    kept.reserve(static_cast<size_t>(reports.size()));
+    for (qsizetype i = 0; i < reports.size(); ++i)
+        if (sourceKeeps(source_, reports[i]))
+            kept.push_back(i);
+    return kept;
+}
+
+std::vector<qsizetype> CatalogueWindowState::matchingReports(const QList<TonwickReport>& reports,
+                                                             const std::vector<qsizetype>& indices) const {
+    const QStringList terms = searchTerms(query_);
+    if (terms.isEmpty())
+        return indices;
+    QStringList folded;
+    for (const QString& term : terms)
+        folded.append(foldForContainment(term));
+    std::vector<qsizetype> matching;
+    FoldedFields fields;
+    for (qsizetype index : indices) {
+        fields.reset(reports[index]);
+        if (std::all_of(folded.begin(), folded.end(),
+                        [&fields](const QString& term) { return fields.contains(term); }))
+            matching.push_back(index);
+    }
+    return matching;
+}
+
+CatalogueContent CatalogueWindowState::catalogueContent() const {
+    CatalogueContent content;
+    content.reports = model_->reports();
+    const QList<TonwickReport>& reports = content.reports;
+    const std::vector<qsizetype> inSource = reportsInSource(reports);
+    const std::vector<qsizetype> matching = matchingReports(reports, inSource);
+    if (catalogueView_ == CatalogueView::albums)
+        content.openedAlbum = openedAlbum_;
+
+    if (catalogueView_ == CatalogueView::tracks) {
+        content.rows = sortedReportIndices(reports, matching, order_);
+        content.count = content.rowCount();
+        return content;
+    }
+
+    if (!content.openedAlbum) {
+        content.showsAlbumList = true;
+        QSet<ReportAlbum::ID> listed;
+        for (qsizetype index : matching)
+            listed.insert(ReportAlbum::albumID(reports[index]));
+        QList<TonwickReport> sourceReports;
+        if (source_ == ReportSource::all) {
+            sourceReports = reports;
+        } else {
+            sourceReports.reserve(static_cast<qsizetype>(inSource.size()));
+            for (qsizetype index : inSource)
+                sourceReports.append(reports[index]);
+        }
+        for (ReportAlbum& album : ReportAlbum::albums(sourceReports))
+            if (listed.contains(album.id))
+                content.albums.append(std::move(album));
+        if (selectedAlbums_.size() == 1) {
+            const ReportAlbum::ID& selected = *selectedAlbums_.begin();
+            const auto found =
+                std::find_if(content.albums.begin(), content.albums.end(),
+                             [&selected](const ReportAlbum& album) { return album.id == selected; });
+            if (found != content.albums.end())
+                content.detailAlbum = *found;
+        }
+        content.rows = sortedReportIndices(reports, matching, order_);
+        content.count = content.albums.size();
+        return content;
+    }
+
+    const ReportAlbum::ID& opened = *content.openedAlbum;
+    QList<TonwickReport> albumReports;
+    for (qsizetype index : inSource)
+        if (ReportAlbum::albumID(reports[index]) == opened)
+            albumReports.append(reports[index]);
+    const QList<ReportAlbum> grouped = ReportAlbum::albums(albumReports);
+    if (!grouped.isEmpty())
+        content.detailAlbum = grouped.first();
+    std::vector<qsizetype> rows;
+    for (qsizetype index : matching)
+        if (ReportAlbum::albumID(reports[index]) == opened)
+            rows.push_back(index);
+    content.rows = sortedReportIndices(reports, std::move(rows), albumOrder_);
+    content.count = content.rowCount();
+    return content;
+}
+
+void CatalogueWindowState::openAlbum(const ReportAlbum::ID& album) {
+    setAlbumOrder(defaultAlbumOrder());
+    model_->setSelection({});
+    setSelectedAlbums({album});
+    setOpenedAlbum(album);
+}
+
+void CatalogueWindowState::removeSelectedAlbums(const QSet<ReportAlbum::ID>& albums) {
+    QList<TonwickReport> chosen;
+    for (const TonwickReport& report : model_->reports())
+        if (sourceKeeps(source_, report) && albums.contains(ReportAlbum::albumID(report)))
+            chosen.append(report);
+    setRemoving(std::move(chosen));
+}
+
+void CatalogueWindowState::confirmRemoval() {
+    if (!removing_)
+        return;
+    QSet<QString> ids;
+    for (const TonwickReport& report : *removing_)
+        ids.insert(report.id);
+    setRemoving(std::nullopt);
+    model_->queueRemoval(std::move(ids));
+}
+
+void CatalogueWindowState::showReviewedReport(const TonwickReport& report) {
+    setConfirmPublishing(false);
+    setQuery(QString());
+    setSource(ReportSource::all);
+    setCatalogueView(CatalogueView::tracks);
+    model_->setSelection({report.id});
+}
+
+void CatalogueWindowState::updateDropTarget(bool over) {
+    setDropTarget(over && !model_->isBusy());
+}
+
+bool CatalogueWindowState::handleDrop(const QList<QUrl>& urls) {
+    if (model_->isBusy())
+        return false;
+    QList<QUrl> files;
+    for (const QUrl& url : urls)
+        if (url.scheme() == QLatin1String("file"))
+            files.append(url);
+    if (files.isEmpty())
+        return false;
+    model_->analyzeFiles(std::move(files));
+    return true;
+}
+
+void CatalogueWindowState::closeOpenedAlbumWithoutReports() {
+    if (!openedAlbum_)
+        return;
+    const QList<TonwickReport>& reports = model_->reports();
+    const bool remains = std::any_of(reports.begin(), reports.end(), [this](const TonwickReport& report) {
+        return ReportAlbum::albumID(report) == *openedAlbum_;
+    });
+    if (!remains)
+        setOpenedAlbum(std::nullopt);
+}
+
+} // namespace tonwick

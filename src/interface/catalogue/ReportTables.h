@@ -1,0 +1,86 @@
+#pragma once
+// The two tables of the list pane: the track table (rows bound to the model's selection, headers to the shown
+// track order) and the album list (rows bound to the selected albums, headers to the album list order, with
+// its primary action that opens an album). Both offer removal in a context menu and show a centred overlay
+// when they are empty and the model is idle. A right-click never changes the selection.
+
+#include "interface/catalogue/AlbumTableModel.h"
+#include "interface/catalogue/CatalogueWindowState.h"
+#include "interface/catalogue/TrackTableModel.h"
+
+#include <QTableView>
+
+class QMenu;
+
+namespace tonwick {
+
+class ContentUnavailableView;
+
+class ReportTableView : public QTableView {
+    Q_OBJECT
+
+public:
+    ReportTableView(const QString& emptyTitle, QWidget* parent = nullptr);
+
+    ContentUnavailableView* emptyOverlay() const { return overlay_; }
+    // The rows a context menu at this viewport point acts on: the row under it, or the whole selection when
+    // that row is selected; none outside the rows. Sorted.
+    QList<int> contextRows(const QPoint& point) const;
+    // The menu for a right-click at this viewport point; the caller owns it.
+    virtual QMenu* contextMenu(const QPoint& point) = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void setOverlayShown(bool shown);
+    void setSortIndicator(std::optional<int> column, SortDirection direction);
+    // True while the view's selection is being set from the bound state, so that it is not written back.
+    bool syncing_ = false;
+
+private:
+    ContentUnavailableView* overlay_;
+};
+
+class TracksTable final : public ReportTableView {
+    Q_OBJECT
+
+public:
+    explicit TracksTable(CatalogueWindowState& state, QWidget* parent = nullptr);
+
+    TrackTableModel* rows() const { return rows_; }
+    // Shows the content's rows, reselects the model's selection by id and marks the shown order.
+    void setContent(const CatalogueContent& content);
+    // Selects the rows of the model's selection.
+    void selectFromModel();
+    QMenu* contextMenu(const QPoint& point) override;
+
+private:
+    void writeSelection();
+
+    CatalogueWindowState& state_;
+    TrackTableModel* rows_;
+};
+
+class AlbumsTable final : public ReportTableView {
+    Q_OBJECT
+
+public:
+    explicit AlbumsTable(CatalogueWindowState& state, QWidget* parent = nullptr);
+
+    AlbumTableModel* rows() const { return rows_; }
+    // Shows the albums sorted by the album list order and selects the selected albums.
+    void setContent(const CatalogueContent& content);
+    void selectFromState();
+    QMenu* contextMenu(const QPoint& point) override;
+    // Double-click or Return: opens the album when exactly one is selected.
+    void primaryAction();
+
+private:
+    void writeSelection();
+    QSet<ReportAlbum::ID> ids(const QList<int>& rows) const;
+
+    CatalogueWindowState& state_;
+    AlbumTableModel* rows_;
+};
+
+} // namespace tonwick

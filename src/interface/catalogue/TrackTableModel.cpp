@@ -1,0 +1,149 @@
+#include "interface/catalogue/TrackTableModel.h"
+
+#include "interface/catalogue/ReportTableCells.h"
+#include "interface/common/DetailStyle.h"
+#include "reports/MeasurementFormat.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace tonwick {
+
+QString TrackTableModel::columnTitle(int column) {
+    switch (column) {
+    case trackColumn:
+        return QStringLiteral("Track");
+    case albumColumn:
+        return QStringLiteral("Album");
+    case formatColumn:
+        return QStringLiteral("Format");
+    case plrColumn:
+        return QStringLiteral("PLR");
+    case psrColumn:
+        return QStringLiteral("PSR");
+    case drColumn:
+        return QStringLiteral("DR");
+    case analyzedColumn:
+        return QStringLiteral("Analyzed");
+    }
+    return {};
+}
+
+TrackSortKey TrackTableModel::sortKey(int column) {
+    switch (column) {
+    case trackColumn:
+        return TrackSortKey::title;
+    case albumColumn:
+        return TrackSortKey::album;
+    case formatColumn:
+        return TrackSortKey::format;
+    case plrColumn:
+        return TrackSortKey::plr;
+    case psrColumn:
+        return TrackSortKey::psr;
+    case drColumn:
+        return TrackSortKey::dr;
+    default:
+        return TrackSortKey::analyzed;
+    }
+}
+
+std::optional<int> TrackTableModel::columnOf(TrackSortKey key) {
+    for (int column = 0; column < columns; ++column)
+        if (sortKey(column) == key)
+            return column;
+    return std::nullopt;
+}
+
+void TrackTableModel::setRows(const CatalogueContent& content) {
+    const bool sameList = content.reports.isSharedWith(reports_);
+    if (sameList && content.rows == rows_)
+        return;
+    const bool sameRows =
+        content.rows.size() == rows_.size() &&
+        std::equal(content.rows.begin(), content.rows.end(), rows_.begin(),
+                   [&](qsizetype a, qsizetype b) { return content.reports[a].id == reports_[b].id; });
+    if (sameRows) {
+        reports_ = content.reports;
+        rows_ = content.rows;
+        if (!rows_.empty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columns - 1));
+        return;
+    }
+    beginResetModel();
+    reports_ = content.reports;
+    rows_ = content.rows;
+    endResetModel();
+}
+
+int TrackTableModel::rowOf(const QString& id) const {
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (reports_[rows_[row]].id == id)
+            return static_cast<int>(row);
+    return -1;
+}
+
+int TrackTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TrackTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns;
+}
+
+QVariant TrackTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const TonwickReport& shown = report(index.row());
+    const AudioAuthenticity& measurement = shown.measurement;
+    const auto& dynamics = measurement.trackDynamics;
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case trackColumn:
+            return shown.metadata.title;
+        case albumColumn:
+            return shown.metadata.album;
+        case formatColumn:
+            return measurement.codec;
+        case plrColumn:
+            return formatMeasurement(measurement.measurementSummary().plr);
+        case psrColumn:
+            return formatMeasurement(dynamics ? dynamics->minimumPSR : std::nullopt);
+        case drColumn:
+            return classicDRText(dynamics ? dynamics->classicDR : std::nullopt);
+        case analyzedColumn:
+            return tableDateText(measurement.measuredAt);
+        }
+        return {};
+    case SubtitleRole:
+        return index.column() == trackColumn ? shown.metadata.artist : QString();
+    case IdentityRole:
+        return shown.id;
+    case Qt::ToolTipRole:
+        if (index.column() == trackColumn || index.column() == albumColumn)
+            return data(index, Qt::DisplayRole);
+        return {};
+    case Qt::ForegroundRole:
+        if (index.column() == albumColumn)
+            return secondaryColour(QApplication::palette());
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() >= plrColumn && index.column() <= drColumn)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant TrackTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return columnTitle(section);
+    if (role == Qt::TextAlignmentRole && section >= plrColumn && section <= drColumn)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+} // namespace tonwick

@@ -1,0 +1,109 @@
+#include "interface/catalogue/CatalogueFixtures.h"
+
+#include "interface/catalogue/AlbumTableModel.h"
+#include "interface/catalogue/CatalogueWindowState.h"
+#include "interface/catalogue/ReportTableCells.h"
+#include "interface/catalogue/ReportTables.h"
+#include "interface/catalogue/TrackTableModel.h"
+
+#include <QHeaderView>
+
+#include <QLocale>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+// Fixture specs name only the fields a case is about.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace tonwick {
+namespace {
+
+using test::makeReport;
+
+class ReportTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(ReportTablesTest, DateCellShowsDayShortMonthAndTwoDigitYearInTheLocalesOrder) {
+    const Timestamp date = Timestamp::fromDateTime(QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(tableDateText(std::nullopt), "—");
+    EXPECT_EQ(tableDateText(date), "Dec 16, 26");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(tableDateText(date), "16 Dec 26");
+}
+
+TEST_F(ReportTablesTest, DRCellWritesTheScoreOrADash) {
+    EXPECT_EQ(classicDRText(12), "DR12");
+    EXPECT_EQ(classicDRText(0), "DR0");
+    EXPECT_EQ(classicDRText(std::nullopt), "—");
+}
+
+TEST_F(ReportTablesTest, DRColumnShowsATwoDigitScoreWhole) {
+    test::LoadedModel library({});
+    CatalogueWindowState state(*library.model);
+    TracksTable table(state);
+    const int width = table.horizontalHeader()->sectionSize(TrackTableModel::drColumn);
+    EXPECT_GE(width, 36);
+    EXPECT_GT(width, table.fontMetrics().horizontalAdvance(classicDRText(20)));
+}
+
+TEST_F(ReportTablesTest, TrackCellsShowMissingValuesAsADashAndLowPeaksAsZeroPLR) {
+    TonwickReport quiet = makeReport({.seed = "quiet", .title = "Quiet", .artist = "Someone"});
+    quiet.measurement.truePeak = -20;
+    TonwickReport bare = makeReport({.seed = "bare", .artist = ""});
+    bare.measurement.trackDynamics.reset();
+    bare.measurement.integratedLoudness.reset();
+    bare.measurement.measuredAt.reset();
+    CatalogueContent content;
+    content.reports = {quiet, bare};
+    content.rows = {0, 1};
+    TrackTableModel table;
+    table.setRows(content);
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return table.data(table.index(row, column), role).toString();
+    };
+    EXPECT_EQ(cell(0, TrackTableModel::trackColumn), "Quiet");
+    EXPECT_EQ(cell(0, TrackTableModel::trackColumn, SubtitleRole), "Someone");
+    EXPECT_EQ(cell(0, TrackTableModel::plrColumn), "0.0");
+    EXPECT_EQ(cell(0, TrackTableModel::psrColumn), "7.3");
+    EXPECT_EQ(cell(0, TrackTableModel::drColumn), "DR8");
+    EXPECT_EQ(cell(1, TrackTableModel::trackColumn, SubtitleRole), "");
+    EXPECT_EQ(cell(1, TrackTableModel::plrColumn), "—");
+    EXPECT_EQ(cell(1, TrackTableModel::psrColumn), "—");
+    EXPECT_EQ(cell(1, TrackTableModel::drColumn), "—");
+    EXPECT_EQ(cell(1, TrackTableModel::analyzedColumn), "—");
+    for (int column = 0; column < TrackTableModel::columns; ++column)
+        EXPECT_EQ(table.headerData(column, Qt::Horizontal).toString(),
+                  QStringList({"Track", "Album", "Format", "PLR", "PSR", "DR", "Analyzed"})[column]);
+}
+
+TEST_F(ReportTablesTest, AlbumCellsShowSummariesAndSortByTheAlbumListOrder) {
+    TonwickReport undated = makeReport({.seed = "u", .artist = "", .album = "beta", .measuredDay = {}});
+    undated.measurement.trackDynamics.reset();
+    const QList<TonwickReport> reports{undated, makeReport({.seed = "x", .album = "Alpha"}),
+                                       makeReport({.seed = "y", .album = "Alpha"})};
+    AlbumTableModel table;
+    table.setAlbums(ReportAlbum::albums(reports), defaultAlbumListOrder());
+    ASSERT_EQ(table.rowCount(), 2);
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return table.data(table.index(row, column), role).toString();
+    };
+    EXPECT_EQ(cell(0, AlbumTableModel::albumColumn), "Alpha");
+    EXPECT_EQ(cell(0, AlbumTableModel::tracksColumn), "2");
+    EXPECT_EQ(cell(0, AlbumTableModel::tracksColumn, Qt::AccessibleTextRole), "2 reports");
+    EXPECT_EQ(cell(0, AlbumTableModel::formatColumn, Qt::ToolTipRole), "FLAC");
+    EXPECT_EQ(cell(1, AlbumTableModel::albumColumn, SubtitleRole), "");
+    EXPECT_EQ(cell(1, AlbumTableModel::minimumPSRColumn), "—");
+    EXPECT_EQ(cell(1, AlbumTableModel::averageDRColumn), "—");
+    EXPECT_EQ(cell(1, AlbumTableModel::analyzedColumn), "—");
+
+    table.setAlbums(ReportAlbum::albums(reports), {{AlbumSortKey::lastAnalyzed, SortDirection::ascending}});
+    EXPECT_EQ(cell(0, AlbumTableModel::albumColumn), "beta");
+    table.setAlbums(ReportAlbum::albums(reports), {{AlbumSortKey::count, SortDirection::descending}});
+    EXPECT_EQ(cell(0, AlbumTableModel::albumColumn), "Alpha");
+}
+
+} // namespace
+} // namespace tonwick
