@@ -6,6 +6,7 @@
 #include "cd/TableOfContentsFile.h"
 #include "cd/TrackDurations.h"
 #include "cd/TrackFileName.h"
+#include "platform/LocalFolder.h"
 #include "platform/LocalPath.h"
 #include "platform/TextOrder.h"
 
@@ -13,14 +14,11 @@
 #include <QSet>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <vector>
 
 namespace tonwick {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Entry {
     QString name;
@@ -30,10 +28,9 @@ struct Entry {
 // The names in the folder that don't begin with a point, in localised standard order.
 std::vector<Entry> visibleEntries(const QByteArray& folder) {
     std::vector<Entry> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(folder.toStdString()))) {
-        const QByteArray name = QByteArray::fromStdString(entry.path().filename().native());
+    for (const QByteArray& name : listFolder(folder)) {
         if (!name.startsWith('.'))
-            entries.push_back({QFile::decodeName(name), QByteArray::fromStdString(entry.path().native())});
+            entries.push_back({QFile::decodeName(name), childPath(folder, name)});
     }
     const LocalizedStandardOrder order;
     std::stable_sort(entries.begin(), entries.end(),

@@ -1,30 +1,16 @@
 #include "cd/TableOfContentsFile.h"
 
+#include "platform/LocalFile.h"
 #include "platform/LocalPath.h"
 
 #include <openssl/evp.h>
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-#include <string>
-#include <system_error>
 
 namespace tonwick {
 
 QByteArray readTableOfContentsFile(const QUrl& volume) {
-    QByteArray path = localPathBytes(volume);
-    if (!path.endsWith('/'))
-        path += '/';
-    path += tableOfContentsFileName;
-    std::ifstream file(path.toStdString(), std::ios::binary);
-    if (!file)
-        throw std::system_error(errno, std::generic_category(), "cannot open " + path.toStdString());
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        throw std::system_error(errno, std::generic_category(), "cannot read " + path.toStdString());
-    return QByteArray::fromStdString(bytes);
+    return readFile(childPath(localPathBytes(volume), tableOfContentsFileName));
 }
 
 QByteArray tableOfContentsDigest(const QByteArray& bytes) {

@@ -9,7 +9,8 @@ namespace tonwick {
 
 inline constexpr char tableOfContentsFileName[] = ".TOC.plist";
 
-// The file's bytes exactly as stored; std::system_error when it is missing or cannot be read. Blocking.
+// The file's bytes exactly as stored; std::filesystem::filesystem_error when it is missing or cannot be read.
+// Blocking.
 QByteArray readTableOfContentsFile(const QUrl& volume);
 
 // SHA-256 of the bytes, 32 bytes.

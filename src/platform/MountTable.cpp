@@ -1,11 +1,8 @@
 #include "platform/MountTable.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/LocalFile.h"
 
-#include <cerrno>
 #include <optional>
-#include <system_error>
 
 namespace tonwick {
 namespace {
@@ -60,29 +57,6 @@ std::optional<MountedVolume> parseLine(QByteArrayView line) {
                          unescaped(fields[separator + 2])};
 }
 
-QByteArray readWholeFile(const QByteArray& path) {
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot open " + path.toStdString());
-    QByteArray bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(descriptor);
-            throw std::system_error(error, std::generic_category(), "cannot read " + path.toStdString());
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, count);
-    }
-    ::close(descriptor);
-    return bytes;
-}
-
 } // namespace
 
 QList<MountedVolume> parseMountInfo(QByteArrayView text) {
@@ -100,7 +74,7 @@ QList<MountedVolume> parseMountInfo(QByteArrayView text) {
 }
 
 QList<MountedVolume> MountTable::volumes() const {
-    return parseMountInfo(readWholeFile(path_));
+    return parseMountInfo(readFile(path_));
 }
 
 } // namespace tonwick

@@ -39,7 +39,7 @@ public:
 
     const QByteArray& path() const { return path_; }
 
-    // Reads the file afresh on each call; std::system_error when it cannot be read.
+    // Reads the file afresh on each call; std::filesystem::filesystem_error when it cannot be read.
     QList<MountedVolume> volumes() const;
 
 private:

@@ -3,10 +3,6 @@
 #include <QPointer>
 #include <QSet>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -24,24 +20,12 @@ QSet<qint64> mountIDs(const QList<MountedVolume>& volumes) {
 
 MountedVolumes::MountedVolumes(MountTable table, QObject* parent)
     : QObject(parent)
-    , table_(std::move(table)) {
+    , table_(std::move(table))
     // The kernel signals a change as an exceptional condition on any open descriptor of the table.
-    descriptor_ = ::open(table_.path().constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot open " + table_.path().toStdString());
-    try {
-        last_ = table_.volumes();
-    } catch (...) {
-        ::close(descriptor_);
-        throw;
-    }
-    notifier_ = std::make_unique<QSocketNotifier>(descriptor_, QSocketNotifier::Exception);
+    , descriptor_(openForReading(table_.path())) {
+    last_ = table_.volumes();
+    notifier_ = std::make_unique<QSocketNotifier>(descriptor_.get(), QSocketNotifier::Exception);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &MountedVolumes::tableChanged);
-}
-
-MountedVolumes::~MountedVolumes() {
-    notifier_.reset();
-    ::close(descriptor_);
 }
 
 void MountedVolumes::tableChanged() {

@@ -3,6 +3,7 @@
 // each time, the table is read again and compared with the previous reading, entry by mount id. Lives on a
 // thread with an event loop (the GUI thread).
 
+#include "platform/LocalFile.h"
 #include "platform/MountTable.h"
 
 #include <QObject>
@@ -15,9 +16,9 @@ namespace tonwick {
 class MountedVolumes : public QObject {
     Q_OBJECT
 public:
-    // Reads the table once as the starting point. std::system_error when it cannot be opened or read.
+    // Reads the table once as the starting point. std::filesystem::filesystem_error when it cannot be opened
+    // or read.
     explicit MountedVolumes(MountTable table = MountTable(), QObject* parent = nullptr);
-    ~MountedVolumes() override;
 
 signals:
     // One signal per entry that left or joined the table, the unmounts of a change before its mounts.
@@ -28,7 +29,7 @@ private:
     void tableChanged();
 
     MountTable table_;
-    int descriptor_ = -1;
+    FileDescriptor descriptor_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QList<MountedVolume> last_;
 };
