@@ -1,0 +1,105 @@
+#include "platform/HttpError.h"
+
+namespace tonwick {
+namespace {
+
+const char* describe(URLError::Code code) {
+    switch (code) {
+    case URLError::Code::timedOut:
+        return "The request timed out";
+    case URLError::Code::cannotFindHost:
+        return "The server’s host name could not be found";
+    case URLError::Code::cannotConnectToHost:
+        return "Could not connect to the server";
+    case URLError::Code::networkConnectionLost:
+        return "The network connection was lost";
+    case URLError::Code::notConnectedToInternet:
+        return "The network is not available";
+    case URLError::Code::badServerResponse:
+        return "The server sent no valid HTTP answer";
+    case URLError::Code::secureConnectionFailed:
+        return "A secure connection to the server could not be made";
+    case URLError::Code::httpTooManyRedirects:
+        return "The server redirected too many times";
+    case URLError::Code::insecureRedirect:
+        return "The server redirected to an unencrypted address";
+    case URLError::Code::unsupportedURL:
+        return "The address is not supported";
+    case URLError::Code::unknown:
+        break;
+    }
+    return "The request failed";
+}
+
+std::string message(URLError::Code code, const QUrl& url, const QString& detail) {
+    QString text = QString::fromUtf8(describe(code));
+    if (!url.host().isEmpty())
+        text += " (" + url.host() + ")";
+    if (!detail.isEmpty())
+        text += ": " + detail;
+    return text.toStdString();
+}
+
+bool isContentOrServerError(QNetworkReply::NetworkError error) {
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+URLError::URLError(Code code, const QUrl& url, const QString& detail)
+    : std::runtime_error(message(code, url, detail))
+    , code_(code)
+    , url_(url) {}
+
+std::optional<URLError::Code> transportFailure(QNetworkReply::NetworkError error, bool hasStatus,
+                                               bool timeLimitStruck) {
+    using E = QNetworkReply::NetworkError;
+    using C = URLError::Code;
+    if (error == E::OperationCanceledError)
+        return timeLimitStruck ? C::timedOut : C::badServerResponse;
+    if (error == E::NoError || isContentOrServerError(error))
+        return hasStatus ? std::nullopt : std::optional(C::badServerResponse);
+    switch (error) {
+    case E::ConnectionRefusedError:
+    case E::ProxyConnectionRefusedError:
+    case E::ProxyAuthenticationRequiredError:
+    case E::UnknownProxyError:
+        return C::cannotConnectToHost;
+    case E::RemoteHostClosedError:
+    case E::ProxyConnectionClosedError:
+        return C::networkConnectionLost;
+    case E::HostNotFoundError:
+    case E::ProxyNotFoundError:
+        return C::cannotFindHost;
+    case E::TimeoutError:
+    case E::ProxyTimeoutError:
+        return C::timedOut;
+    case E::SslHandshakeFailedError:
+        return C::secureConnectionFailed;
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::BackgroundRequestNotAllowedError:
+        return C::notConnectedToInternet;
+    case E::TooManyRedirectsError:
+        return C::httpTooManyRedirects;
+    case E::InsecureRedirectError:
+        return C::insecureRedirect;
+    case E::ProtocolUnknownError:
+        return C::unsupportedURL;
+    case E::ProtocolInvalidOperationError:
+    case E::ProtocolFailure:
+        return C::badServerResponse;
+    default:
+        return C::unknown;
+    }
+}
+
+HttpBodyTooLargeError::HttpBodyTooLargeError(const QUrl& url, qint64 limit)
+    : std::runtime_error(QStringLiteral("The answer from %1 is larger than %2 bytes")
+                             .arg(url.host())
+                             .arg(limit)
+                             .toStdString())
+    , limit_(limit) {}
+
+} // namespace tonwick
