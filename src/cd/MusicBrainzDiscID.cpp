@@ -1,6 +1,6 @@
 #include "cd/MusicBrainzDiscID.h"
 
-#include <openssl/evp.h>
+#include "cd/Digest.h"
 
 #include <QByteArray>
 
@@ -8,19 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 
 namespace tonwick {
 namespace {
-
-QByteArray sha1(const QByteArray& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.constData(), static_cast<size_t>(text.size()), digest, &length, EVP_sha1(),
-                   nullptr) != 1)
-        throw std::runtime_error("SHA-1 is unavailable");
-    return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length));
-}
 
 void appendHex(QByteArray& text, const char* format, std::uint32_t value) {
     char buffer[9];
@@ -69,7 +59,7 @@ std::optional<QString> musicBrainzDiscID(const InspectorDiscSource::TableOfConte
     for (const std::uint32_t offset : offsets)
         appendHex(text, "%08X", offset);
 
-    QByteArray id = sha1(text).toBase64();
+    QByteArray id = digestOf(text, DigestAlgorithm::sha1).toBase64();
     id.replace('+', '.').replace('/', '_').replace('=', '-');
     return QString::fromLatin1(id);
 }

@@ -1,11 +1,8 @@
 #include "cd/TableOfContentsFile.h"
 
+#include "cd/Digest.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalPath.h"
-
-#include <openssl/evp.h>
-
-#include <stdexcept>
 
 namespace tonwick {
 
@@ -14,12 +11,7 @@ QByteArray readTableOfContentsFile(const QUrl& volume) {
 }
 
 QByteArray tableOfContentsDigest(const QByteArray& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha256(),
-                   nullptr) != 1)
-        throw std::runtime_error("SHA-256 is unavailable");
-    return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length));
+    return digestOf(bytes, DigestAlgorithm::sha256);
 }
 
 } // namespace tonwick

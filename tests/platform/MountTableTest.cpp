@@ -1,8 +1,10 @@
 #include "platform/MountTable.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace tonwick {
