@@ -1,0 +1,82 @@
+#include "cddafs/Disc.h"
+
+#include "cddafs/ImageSectorSource.h"
+#include "cddafs/ParanoiaSectorSource.h"
+
+#include <cdio/cdtext.h>
+#include <cdio/logging.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace tonwick::cddafs {
+namespace {
+
+DiscLayout readLayout(CdIo_t* cdio, const std::string& source) {
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t count = cdio_get_num_tracks(cdio);
+    const lba_t leadout = cdio_get_track_lba(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0 ||
+        leadout == CDIO_INVALID_LBA)
+        throw std::runtime_error("cannot read the table of contents of " + source);
+    DiscLayout layout;
+    layout.leadoutBlock = leadout;
+    for (int number = first; number < first + count; ++number) {
+        const auto track = static_cast<track_t>(number);
+        const lba_t start = cdio_get_track_lba(cdio, track);
+        if (start == CDIO_INVALID_LBA)
+            throw std::runtime_error("cannot read where track " + std::to_string(number) + " of " + source +
+                                     " starts");
+        layout.tracks.push_back({number, start, cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO,
+                                 cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE});
+    }
+    lsn_t lastSession = 0;
+    if (cdio_get_last_session(cdio, &lastSession) == DRIVER_OP_SUCCESS)
+        layout.lastSessionStartBlock = lastSession + leadInBlocks;
+    return layout;
+}
+
+void logLibcdioError(cdio_log_level_t level, const char* message) {
+    if (level >= CDIO_LOG_ERROR)
+        std::fprintf(stderr, "tonwick-cddafs: %s\n", message);
+}
+
+} // namespace
+
+Disc::Disc(const std::string& source)
+    : cdio_(cdio_open(source.c_str(), DRIVER_UNKNOWN)) {
+    if (!cdio_)
+        throw std::runtime_error("cannot open " + source + " as a CD drive or a BIN/CUE image");
+    layout_ = readLayout(cdio_.get(), source);
+}
+
+bool Disc::isImage() const {
+    switch (cdio_get_driver_id(cdio_.get())) {
+    case DRIVER_BINCUE:
+    case DRIVER_CDRDAO:
+    case DRIVER_NRG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<std::string> Disc::albumTitle() const {
+    const cdtext_t* text = cdio_get_cdtext(cdio_.get());
+    const char* title = text ? cdtext_get_const(text, CDTEXT_FIELD_TITLE, 0) : nullptr;
+    if (!title || !*title)
+        return std::nullopt;
+    return std::string(title);
+}
+
+std::unique_ptr<SectorSource> Disc::makeSectorSource() const {
+    if (isImage())
+        return std::make_unique<ImageSectorSource>(cdio_.get());
+    return std::make_unique<ParanoiaSectorSource>(cdio_.get());
+}
+
+void installLibcdioLogHandler() {
+    cdio_log_set_handler(logLibcdioError);
+}
+
+} // namespace tonwick::cddafs

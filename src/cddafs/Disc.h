@@ -1,0 +1,42 @@
+#pragma once
+// An audio CD in a drive or a BIN/CUE image, opened through libcdio: its table of contents, its CD-Text
+// album title and the source of its audio sectors.
+
+#include "cddafs/DiscLayout.h"
+#include "cddafs/SectorSource.h"
+
+#include <cdio/cdio.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tonwick::cddafs {
+
+class Disc {
+public:
+    // Opens a drive (/dev/sr0) or a cue sheet and reads its table of contents. Throws std::runtime_error
+    // naming the source when it is neither or when its table of contents cannot be read.
+    explicit Disc(const std::string& source);
+
+    const DiscLayout& layout() const { return layout_; }
+    bool isImage() const;
+
+    // The album title of the disc's CD-Text, when it has one that is not empty.
+    std::optional<std::string> albumTitle() const;
+
+    // Error-corrected reads for a drive, plain reads for an image; valid while this disc lives.
+    std::unique_ptr<SectorSource> makeSectorSource() const;
+
+private:
+    struct Close {
+        void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
+    };
+    std::unique_ptr<CdIo_t, Close> cdio_;
+    DiscLayout layout_;
+};
+
+// libcdio prints its warnings to standard error; keep only its errors, marked as the helper's.
+void installLibcdioLogHandler();
+
+} // namespace tonwick::cddafs

@@ -1,0 +1,34 @@
+#include "cddafs/DiscLayout.h"
+
+#include <algorithm>
+
+namespace tonwick::cddafs {
+
+std::vector<DiscSession> sessionsOf(const DiscLayout& layout) {
+    const auto& tracks = layout.tracks;
+    if (layout.lastSessionStartBlock && !tracks.empty()) {
+        const auto later = std::find_if(tracks.begin(), tracks.end(), [&](const DiscTrack& track) {
+            return track.startBlock >= *layout.lastSessionStartBlock;
+        });
+        if (later != tracks.begin() && later != tracks.end())
+            return {DiscSession{later->startBlock - sessionGapBlocks, {tracks.begin(), later}},
+                    DiscSession{layout.leadoutBlock, {later, tracks.end()}}};
+    }
+    return {DiscSession{layout.leadoutBlock, tracks}};
+}
+
+std::vector<AudioTrackSpan> audioTrackSpans(const std::vector<DiscSession>& sessions) {
+    std::vector<AudioTrackSpan> spans;
+    for (const DiscSession& session : sessions) {
+        for (std::size_t index = 0; index < session.tracks.size(); ++index) {
+            const DiscTrack& track = session.tracks[index];
+            const int end = index + 1 < session.tracks.size() ? session.tracks[index + 1].startBlock
+                                                              : session.leadoutBlock;
+            if (!track.isData && track.startBlock >= leadInBlocks && end > track.startBlock)
+                spans.push_back({track.number, track.startBlock - leadInBlocks, end - track.startBlock});
+        }
+    }
+    return spans;
+}
+
+} // namespace tonwick::cddafs
