@@ -21,6 +21,8 @@ public:
 
     const DiscLayout& layout() const { return layout_; }
     bool isImage() const;
+    // The open disc, for the sector sources that read it.
+    CdIo_t* cdio() const { return cdio_.get(); }
 
     // The album title of the disc's CD-Text, when it has one that is not empty.
     std::optional<std::string> albumTitle() const;

@@ -1,0 +1,48 @@
+#pragma once
+// A source mounted by the real tonwick-cddafs helper, run in the foreground as this test's child. The
+// destructor unmounts with fusermount3 -u, also after a failed assertion; a helper that does not let go is
+// told to stop, which detaches its mount, and a dead mount left behind is cleared by fusermount3 the same
+// way.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tonwick::test {
+
+// The helper as the build places it in the bundle.
+QString cddafsHelperPath();
+
+// FUSE mounts need /dev/fuse; a test that mounts skips with this text where it is missing.
+bool fuseAvailable();
+inline constexpr const char* noFuseMessage = "/dev/fuse is missing, so no FUSE mount can be made here";
+
+// Runs fusermount3 with the arguments and returns its exit code.
+int runFusermount(const QStringList& arguments);
+
+// The command lines of running processes (zombies left out) that contain text.
+QStringList processesMentioning(const QString& text);
+
+class CddaMount {
+public:
+    // Creates the mount point when missing and waits until the disc's files appear there. Throws
+    // std::runtime_error when the helper exits or does not mount in time.
+    CddaMount(const QString& source, const QString& mountPoint);
+    ~CddaMount();
+    CddaMount(const CddaMount&) = delete;
+    CddaMount& operator=(const CddaMount&) = delete;
+
+    const QString& mountPoint() const { return mountPoint_; }
+
+    // Unmounts with fusermount3 -u and waits for the helper to end; true when the unmount succeeded and the
+    // helper exited with status 0. Afterwards nothing of the mount remains, whatever the outcome.
+    bool unmount();
+
+private:
+    QString mountPoint_;
+    std::unique_ptr<QProcess> helper_;
+};
+
+} // namespace tonwick::test
