@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <gnu/libc-version.h>
+
 namespace tonwick {
 namespace {
 
@@ -17,6 +19,7 @@ TEST(Bundle, ReadsTheAssembledInfoPlist) {
     EXPECT_EQ(bundle.infoString("CFBundleExecutable"), "Tonwick");
     EXPECT_TRUE(bundle.infoString("CFBundleShortVersionString").has_value());
     EXPECT_TRUE(bundle.infoString("CFBundleVersion").has_value());
+    EXPECT_EQ(bundle.infoString("LSMinimumSystemVersion"), QString::fromUtf8(gnu_get_libc_version()));
     EXPECT_EQ(bundle.infoString("NoSuchKey"), std::nullopt);
     EXPECT_TRUE(QFileInfo(bundle.helperPath("ffprobe")).isExecutable());
     EXPECT_TRUE(QFileInfo(bundle.helperPath("ffmpeg")).isExecutable());
