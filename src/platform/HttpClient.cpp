@@ -231,7 +231,8 @@ QCoro::Task<HttpResponse> HttpClient::awaitHop(std::shared_ptr<const State> stat
         networkRequest.setRawHeader(name, value);
     if (!profile.additionalCertificateAuthorities.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(profile.additionalCertificateAuthorities);
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                              profile.additionalCertificateAuthorities);
         networkRequest.setSslConfiguration(tls);
     }
 
