@@ -1,13 +1,15 @@
 #include "cd/EditionCache.h"
 
+#include "platform/LocalFile.h"
+#include "platform/LocalFileStatus.h"
+#include "platform/LocalFolder.h"
 #include "platform/LocalPath.h"
+#include "platform/Timestamp.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <filesystem>
 
 namespace tonwick {
 
@@ -16,32 +18,31 @@ QUrl EditionCache::defaultDirectory() {
     return fileUrlFromPathBytes(QFile::encodeName(caches + "/Tonwick/AudioCDMetadata/"));
 }
 
-QString EditionCache::entryPath(const QString& discID) const {
-    return QFile::decodeName(localPathBytes(directory_)) + "/" + discID + ".json";
+QByteArray EditionCache::entryPath(const QString& discID) const {
+    return localPathBytes(directory_) + "/" + discID.toUtf8() + ".json";
 }
 
 std::optional<QByteArray> EditionCache::youngEntry(const QString& discID) const {
-    const QString path = entryPath(discID);
-    const QDateTime modified = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
-    if (!modified.isValid())
+    try {
+        const QByteArray path = entryPath(discID);
+        const std::optional<Timestamp> modified = readFileStatus(path).stamp.modified;
+        if (!modified)
+            return std::nullopt;
+        const double age = Timestamp::now().secondsSinceReferenceDate - modified->secondsSinceReferenceDate;
+        if (age >= static_cast<double>(maximumAge.count()))
+            return std::nullopt;
+        return readFile(path);
+    } catch (const std::filesystem::filesystem_error&) {
         return std::nullopt;
-    const qint64 ageMilliseconds = modified.msecsTo(QDateTime::currentDateTimeUtc());
-    if (ageMilliseconds >= std::chrono::milliseconds(maximumAge).count())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray body = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return body;
+    }
 }
 
 void EditionCache::store(const QString& discID, const QByteArray& body) const {
-    QDir().mkpath(QFile::decodeName(localPathBytes(directory_)));
-    QSaveFile file(entryPath(discID));
-    if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size())
-        file.commit();
+    try {
+        createFolder(localPathBytes(directory_));
+        writeFileAtomically(entryPath(discID), body);
+    } catch (const std::filesystem::filesystem_error&) {
+    }
 }
 
 } // namespace tonwick

@@ -33,7 +33,7 @@ public:
     void store(const QString& discID, const QByteArray& body) const;
 
 private:
-    QString entryPath(const QString& discID) const;
+    QByteArray entryPath(const QString& discID) const;
 
     QUrl directory_;
 };
