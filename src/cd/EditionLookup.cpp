@@ -1,0 +1,103 @@
+#include "cd/EditionLookup.h"
+
+#include "cd/EditionCache.h"
+#include "cd/EditionRequest.h"
+#include "cd/Editions.h"
+#include "cd/LookupRetries.h"
+#include "cd/MusicBrainzStatusError.h"
+#include "cd/RetryAfter.h"
+#include "platform/Cancellation.h"
+#include "platform/HttpError.h"
+#include "platform/HttpProfile.h"
+
+namespace tonwick {
+namespace {
+
+// The transport failures an unattended lookup asks again after.
+bool isTransient(URLError::Code code) {
+    switch (code) {
+    case URLError::Code::timedOut:
+    case URLError::Code::cannotFindHost:
+    case URLError::Code::cannotConnectToHost:
+    case URLError::Code::networkConnectionLost:
+    case URLError::Code::notConnectedToInternet:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+EditionLookupService EditionLookupService::standard() {
+    static const HttpClient* const client = new HttpClient(HttpProfile::musicBrainzLookup());
+    return {*client, QString::fromUtf8(buildSettings::musicBrainzBaseURL), &sleepFor};
+}
+
+QCoro::Task<std::vector<AudioCDMetadata>>
+lookUpEditions(std::optional<QString> discID, std::vector<qint64> trackNumbers,
+               std::optional<QUrl> cacheDirectory, QString userAgent, double retryDelay, bool interactive,
+               BeforeLookupAttempt beforeAttempt, std::stop_token token, EditionLookupService service) {
+    if (!discID)
+        co_return {};
+    const std::optional<QUrl> url = editionRequestURL(*discID, service.baseURL);
+    if (!url)
+        co_return {};
+    std::optional<EditionCache> cache;
+    if (cacheDirectory) {
+        cache.emplace(*cacheDirectory);
+        if (const auto body = cache->youngEntry(*discID)) {
+            auto editions = buildEditions(*body, discID, trackNumbers);
+            if (!editions.empty())
+                co_return editions;
+        }
+    }
+
+    HttpRequest request;
+    request.url = *url;
+    request.headers = {{"User-Agent", userAgent.toUtf8()}};
+    throwIfCancelled(token);
+    const LookupRetries retries(interactive, retryDelay);
+    for (int attempt = 1;; ++attempt) {
+        if (beforeAttempt)
+            co_await beforeAttempt(attempt);
+        throwIfCancelled(token);
+        std::optional<HttpResponse> response;
+        std::optional<std::chrono::milliseconds> wait;
+        try {
+            response = co_await service.client.send(request, token);
+        } catch (const URLError& failure) {
+            throwIfCancelled(token);
+            wait = retries.afterTransportFailure(isTransient(failure.code()), attempt);
+            if (!wait)
+                throw;
+        }
+        if (response) {
+            // An answer that arrived after cancellation is neither used nor cached.
+            throwIfCancelled(token);
+            if (response->status == 200) {
+                auto editions = buildEditions(response->body, discID, trackNumbers);
+                if (!editions.empty()) {
+                    if (cache)
+                        cache->store(*discID, response->body);
+                    co_return editions;
+                }
+            }
+            if (response->status == 200 || response->status == 404) {
+                wait = retries.afterNoMatch(attempt);
+                if (!wait)
+                    co_return {};
+            } else {
+                const auto retryAfter = response->header("Retry-After");
+                wait = retries.afterStatus(response->status,
+                                           retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt, attempt);
+                if (!wait)
+                    throw MusicBrainzStatusError(response->status);
+            }
+        }
+        co_await service.sleep(*wait, token);
+        throwIfCancelled(token);
+    }
+}
+
+} // namespace tonwick
