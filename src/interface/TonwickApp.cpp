@@ -3,6 +3,7 @@
 #include "interface/RipFolderSettingsTab.h"
 #include "interface/common/Icons.h"
 #include "platform/Cancellation.h"
+#include "platform/DiscMounter.h"
 #include "platform/PostedStart.h"
 
 #include <QAction>
@@ -65,6 +66,8 @@ int TonwickApp::main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tonwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tonwick"));
     QApplication::setWindowIcon(icon(QStringLiteral("waveform.path")));
+    // Audio CDs in the drives appear as volumes while the application runs; quitting unmounts them.
+    const std::unique_ptr<DiscMounter> discMounter = DiscMounter::forSystemDrives();
     TonwickApp app;
     app.window().show();
     return QApplication::exec();

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -64,6 +65,19 @@ void createFolder(const QByteArray& path, FolderAccess access) {
     if (error == EEXIST && isFolder(path))
         return;
     throwFileError("cannot create the folder", path, error == EEXIST ? ENOTDIR : error);
+}
+
+bool createNewPrivateFolder(const QByteArray& path) {
+    if (::mkdir(path.constData(), 0700) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throwFileError("cannot create the folder", path, errno);
+}
+
+void removeEmptyFolder(const QByteArray& path) {
+    if (::rmdir(path.constData()) != 0)
+        throwFileError("cannot remove the folder", path, errno);
 }
 
 bool isPackageName(const QByteArray& folderName) {

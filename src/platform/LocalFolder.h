@@ -21,6 +21,13 @@ enum class FolderAccess { standard, privateToUser };
 // 0700 when private. An existing folder is success; anything else in its place is an error.
 void createFolder(const QByteArray& path, FolderAccess access = FolderAccess::standard);
 
+// Creates a new folder private to the user (mode 0700); false when something is at the path already. Throws
+// for any other failure, a missing parent included.
+bool createNewPrivateFolder(const QByteArray& path);
+
+// Removes an empty folder; throws when it cannot (one that still holds entries or a mount, for example).
+void removeEmptyFolder(const QByteArray& path);
+
 // Application bundles are the one kind of package here: folders named "<name>.app", in any case.
 bool isPackageName(const QByteArray& folderName);
 

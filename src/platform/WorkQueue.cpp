@@ -5,13 +5,20 @@
 namespace tonwick {
 
 WorkQueue::WorkQueue(std::string label)
-    : label_(std::move(label)) {
-    std::thread worker([this] { runLoop(); });
+    : label_(std::move(label))
+    , worker_([this] { runLoop(); }) {
     // Thread names are limited to 15 bytes; the tail of the label is the distinctive part.
     const std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
-    pthread_setname_np(worker.native_handle(), name.c_str());
-    // The queue lives for the whole process; a detached worker never needs joining at exit.
-    worker.detach();
+    pthread_setname_np(worker_.native_handle(), name.c_str());
+}
+
+WorkQueue::~WorkQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    available_.notify_one();
+    worker_.join();
 }
 
 void WorkQueue::submit(std::function<void()> closure) {
@@ -27,7 +34,9 @@ void WorkQueue::runLoop() {
         std::function<void()> next;
         {
             std::unique_lock lock(mutex_);
-            available_.wait(lock, [this] { return !pending_.empty(); });
+            available_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (pending_.empty())
+                return;
             next = std::move(pending_.front());
             pending_.pop_front();
         }

@@ -1,5 +1,6 @@
 #pragma once
-// A serial work queue: one named worker thread that runs submitted closures one at a time, in order.
+// A serial work queue: one named worker thread that runs submitted closures one at a time, in order. A queue
+// that is destroyed first runs what was submitted to it, then joins its worker.
 
 #include <condition_variable>
 #include <deque>
@@ -13,6 +14,7 @@ namespace tonwick {
 class WorkQueue {
 public:
     explicit WorkQueue(std::string label);
+    ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
@@ -28,6 +30,8 @@ private:
     std::mutex mutex_;
     std::condition_variable available_;
     std::deque<std::function<void()>> pending_;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 // The four process-wide queues, each created on first use exactly once and never destroyed.

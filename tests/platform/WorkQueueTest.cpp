@@ -26,5 +26,18 @@ TEST(WorkQueue, LabelsAreTheSystemsOwn) {
     EXPECT_EQ(libraryQueue().label(), "com.qorvel.library-io");
 }
 
+TEST(WorkQueue, ADestroyedQueueRunsWhatWasSubmittedThenStops) {
+    std::vector<int> ran;
+    {
+        WorkQueue queue("test");
+        for (int i = 0; i < 3; ++i)
+            queue.submit([&ran, i] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ran.push_back(i);
+            });
+    }
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
 } // namespace
 } // namespace tonwick

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -51,6 +52,16 @@ QStringList processesMentioning(const QString& text) {
     return found;
 }
 
+bool waitUntilNoProcessMentions(const QString& text, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!processesMentioning(text).isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 CddaMount::CddaMount(const QString& source, const QString& mountPoint)
     : mountPoint_(mountPoint)
     , helper_(std::make_unique<QProcess>()) {
@@ -75,6 +86,11 @@ CddaMount::CddaMount(const QString& source, const QString& mountPoint)
 
 CddaMount::~CddaMount() {
     unmount();
+}
+
+void CddaMount::killHelper() {
+    helper_->kill();
+    helper_->waitForFinished(mountTimeoutMs);
 }
 
 bool CddaMount::unmount() {

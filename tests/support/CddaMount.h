@@ -25,6 +25,9 @@ int runFusermount(const QStringList& arguments);
 // The command lines of running processes (zombies left out) that contain text.
 QStringList processesMentioning(const QString& text);
 
+// Waits up to the timeout for processesMentioning(text) to be empty; tells whether it became so.
+bool waitUntilNoProcessMentions(const QString& text, int timeoutMs = 10000);
+
 class CddaMount {
 public:
     // Creates the mount point when missing and waits until the disc's files appear there. Throws
@@ -39,6 +42,10 @@ public:
     // Unmounts with fusermount3 -u and waits for the helper to end; true when the unmount succeeded and the
     // helper exited with status 0. Afterwards nothing of the mount remains, whatever the outcome.
     bool unmount();
+
+    // Kills the helper as a crash would, leaving a dead mount ("Transport endpoint is not connected") that
+    // the destructor, or whoever finds it, clears with fusermount3.
+    void killHelper();
 
 private:
     QString mountPoint_;
