@@ -123,7 +123,10 @@ TEST(HttpClient, RedirectsAreFollowedOnlyWhereTheProfileSaysSo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedHttpServer server;
-        server.enqueue(ScriptedAnswer::respond(302, {{"Location", "next/b?x=1"}}, "moved"));
+        // Qt, following a redirect itself, now and then sends the first request again on a connection
+        // that stays open; closing it keeps the count of requests exact.
+        server.enqueue(
+            ScriptedAnswer::respond(302, {{"Location", "next/b?x=1"}, {"Connection", "close"}}, "moved"));
         server.enqueue(ScriptedAnswer::respond(200, {}, "arrived"));
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
