@@ -19,15 +19,6 @@ const QUrl& defaultBaseURL() {
     return address;
 }
 
-QUrl publishingServiceURL(const QUrl& baseURL) {
-    QUrl url = baseURL;
-    QString path = url.path(QUrl::FullyEncoded);
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    url.setPath(path + QStringLiteral("api/publish"), QUrl::StrictMode);
-    return url;
-}
-
 QUrl publicReportURL(const QString& publicID) {
     QUrl url = defaultBaseURL();
     QUrlQuery query(url);

@@ -1,6 +1,5 @@
 #pragma once
-// The address of the public Tonwick catalogue (a build setting) and the addresses made from it: the
-// publishing service below it and a published report's page.
+// The address of the public Tonwick catalogue (a build setting) and a published report's page below it.
 
 #include <QString>
 #include <QUrl>
@@ -9,9 +8,6 @@ namespace tonwick {
 
 // The root of the catalogue site; parsed once, and a text that does not parse stops the program.
 const QUrl& defaultBaseURL();
-
-// The base URL with the path component "api/publish" appended; the base keeps its own path.
-QUrl publishingServiceURL(const QUrl& baseURL);
 
 // A published report's page: the address with the query item "track" set to the public identifier.
 QUrl publicReportURL(const QString& publicID);

@@ -12,22 +12,6 @@ TEST(CatalogueAddress, DefaultIsTheBuildSetting) {
     EXPECT_EQ(defaultBaseURL().scheme(), QStringLiteral("https"));
 }
 
-TEST(CatalogueAddress, ServicePathIsAppendedToTheBasePath) {
-    const struct {
-        const char* base;
-        const char* expected;
-    } cases[] = {
-        {"https://catalogue.test/tonwick", "https://catalogue.test/tonwick/api/publish"},
-        {"https://catalogue.test/tonwick/", "https://catalogue.test/tonwick/api/publish"},
-        {"https://catalogue.test", "https://catalogue.test/api/publish"},
-        {"http://127.0.0.1:8080/a%20b/c", "http://127.0.0.1:8080/a%20b/c/api/publish"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(publishingServiceURL(QUrl(QString::fromUtf8(c.base))).toString(QUrl::FullyEncoded),
-                  QString::fromUtf8(c.expected))
-            << c.base;
-}
-
 TEST(CatalogueAddress, PublicReportLinkEncodesTheIdentifierAsAQueryValue) {
     const QString publicID = QStringLiteral("a b&c=d+e#f");
     const QUrl url = publicReportURL(publicID);

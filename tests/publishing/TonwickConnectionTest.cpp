@@ -1,0 +1,317 @@
+#include "publishing/TonwickConnection.h"
+
+#include "platform/Cancellation.h"
+#include "platform/HttpError.h"
+#include "publishing/MakePublishedInspection.h"
+#include "support/HttpsTestRig.h"
+#include "support/SampleReports.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TaskOutcome.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <stop_token>
+
+namespace tonwick {
+namespace {
+
+using namespace std::chrono_literals;
+using json::Json;
+using test::ScriptedAnswer;
+using test::ScriptedHttpServer;
+using Retryable = TonwickConnection::RetryablePublicationError;
+
+const QString key = QStringLiteral("0123456789abcdef").repeated(4);
+const QString unavailable = QStringLiteral("The Tonwick publishing service is unavailable. Try again.");
+const QString badKey = QStringLiteral("Enter the 64-character hexadecimal publishing key for Tonwick.");
+const QString notConfirmed = QStringLiteral("Tonwick didn’t confirm the publishing connection.");
+const QString notAccepted = QStringLiteral("Tonwick didn’t accept the entire batch. You can try it again.");
+
+ScriptedAnswer json200(const char* body) {
+    return ScriptedAnswer::respond(200, {{"Content-Type", "application/json"}}, body);
+}
+
+std::vector<PublishedInspection> payloads(int count) {
+    std::vector<PublishedInspection> list;
+    const SigningKey signingKey(key.toUtf8());
+    for (int i = 0; i < count; ++i) {
+        const QString id = test::seedDigest(QString::number(i));
+        list.push_back(*makePublishedInspection(id, PublishedInspection::Source::local,
+                                                {QStringLiteral("Song %1").arg(i), {}, {}, i + 1, {}, {}, {}},
+                                                test::completeMeasurement(id), signingKey));
+    }
+    return list;
+}
+
+// The outcome of an operation that returns nothing: the error it ended with, or null.
+struct Ending {
+    std::exception_ptr error;
+
+    bool succeeded() const { return !error; }
+    template <typename E> const E* as() const {
+        if (!error)
+            return nullptr;
+        try {
+            std::rethrow_exception(error);
+        } catch (const E& e) {
+            return &e;
+        } catch (...) {
+        }
+        return nullptr;
+    }
+    // The message of a user-facing error, or a note saying what ended the call instead.
+    QString message() const {
+        if (const auto* failure = as<UserFacingError>())
+            return failure->message();
+        return error ? QStringLiteral("<another error>") : QStringLiteral("<success>");
+    }
+};
+
+Ending wait(QCoro::Task<> task) {
+    auto settle = [](QCoro::Task<> running) -> QCoro::Task<bool> {
+        co_await std::move(running);
+        co_return true;
+    };
+    return {test::waitForOutcome(settle(std::move(task))).error};
+}
+
+class TonwickConnectionTest : public ::testing::Test {
+protected:
+    TonwickConnection connection(HttpProfile profile = HttpProfile::catalogueService()) const {
+        return TonwickConnection(server.url("/tonwick"), HttpClient(std::move(profile)),
+                                 TonwickConnection::PlainLoopbackForTesting{});
+    }
+    // Header values are compared without printing them: they carry the key.
+    static bool hasOnlyHeader(const test::RecordedRequest& request, const char* name,
+                              const QByteArray& value) {
+        return request.headerValues(name) == QList<QByteArray>{value};
+    }
+
+    ScriptedHttpServer server;
+};
+
+TEST_F(TonwickConnectionTest, KeyCheckIsAGetWithTheBearerKey) {
+    server.enqueue(json200(R"({"authorized": true, "account": "x"})"));
+    const Ending ending = wait(connection().authorize(key));
+    EXPECT_TRUE(ending.succeeded()) << ending.message().toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& request = server.requests().first();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/tonwick/api/publish");
+    EXPECT_TRUE(hasOnlyHeader(request, "Authorization", "Bearer " + key.toUtf8()));
+    EXPECT_TRUE(request.headerValues("Content-Type").isEmpty());
+    EXPECT_TRUE(request.headerValues("Cookie").isEmpty());
+    EXPECT_TRUE(request.body.isEmpty());
+}
+
+TEST_F(TonwickConnectionTest, UploadPostsTheBatchAsCompactJson) {
+    const auto reports = payloads(2);
+    server.enqueue(json200(R"({"published": 2, "skipped": []})"));
+    const Ending ending = wait(connection().publish(reports, key));
+    EXPECT_TRUE(ending.succeeded()) << ending.message().toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& request = server.requests().first();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/tonwick/api/publish");
+    EXPECT_TRUE(hasOnlyHeader(request, "Authorization", "Bearer " + key.toUtf8()));
+    EXPECT_EQ(request.headerValues("Content-Type"), QList<QByteArray>{"application/json"});
+    const Json body = Json::parse(request.body.toStdString());
+    EXPECT_EQ(body, (Json{{"reports", Json::array({reports[0].toJson(), reports[1].toJson()})}}));
+    EXPECT_EQ(request.body.toStdString(), body.dump()); // compact: no white space between tokens
+}
+
+TEST_F(TonwickConnectionTest, StatusesMapToTheirErrors) {
+    enum class Kind { success, userFacing, retryable };
+    struct Case {
+        int status;
+        Kind kind;
+        QString message;
+    };
+    const QString shortly =
+        QStringLiteral("The Tonwick publishing service is unavailable. Try again shortly.");
+    const Case cases[] = {
+        {200, Kind::success, {}},
+        {201, Kind::userFacing, unavailable},
+        {204, Kind::userFacing, unavailable},
+        {302, Kind::userFacing, unavailable},
+        {401, Kind::userFacing, QStringLiteral("Tonwick rejected the publishing key.")},
+        {403, Kind::userFacing, unavailable},
+        {404, Kind::userFacing, unavailable},
+        {422, Kind::userFacing,
+         QStringLiteral(
+             "Tonwick found inconsistent measurements in this batch. The reports are still saved on "
+             "this computer.")},
+        {429, Kind::retryable,
+         QStringLiteral("Tonwick received too many requests. Wait a minute before publishing again.")},
+        {500, Kind::retryable, shortly},
+        {503, Kind::retryable, shortly},
+        {599, Kind::retryable, shortly},
+        {600, Kind::userFacing, unavailable},
+    };
+    const auto batch = payloads(1);
+    for (const bool upload : {false, true}) {
+        for (const Case& c : cases) {
+            QByteArray body = upload ? R"({"published": 1})" : R"({"authorized": true})";
+            if (c.status == 204)
+                body.clear();
+            // A redirect and a wait the server asks for are not heeded: a followed redirect would reach
+            // the server without an answer scripted for it, which fails the test.
+            server.enqueue(ScriptedAnswer::respond(
+                c.status, {{"Location", server.url("/elsewhere").toEncoded()}, {"Retry-After", "0"}}, body));
+            const qsizetype before = server.requests().size();
+            const Ending ending =
+                wait(upload ? connection().publish(batch, key) : connection().authorize(key));
+            const std::string label = (upload ? "upload " : "key check ") + std::to_string(c.status);
+            EXPECT_EQ(server.requests().size(), before + 1) << label;
+            EXPECT_EQ(ending.succeeded(), c.kind == Kind::success) << label;
+            EXPECT_EQ(ending.as<Retryable>() != nullptr, c.kind == Kind::retryable) << label;
+            if (c.kind != Kind::success) {
+                EXPECT_EQ(ending.message(), c.message) << label;
+            }
+        }
+    }
+}
+
+TEST_F(TonwickConnectionTest, MalformedKeysFailBeforeAnyRequest) {
+    const QString cases[] = {
+        key.left(63),
+        key + u'0',
+        QString(key).replace(0, 1, u'A'),
+        key.left(63) + QStringLiteral("\u00e9"),
+        key.left(62) + QStringLiteral("\u00e9"),
+        QString(),
+    };
+    for (const QString& malformed : cases) {
+        EXPECT_EQ(wait(connection().authorize(malformed)).message(), badKey);
+        EXPECT_EQ(wait(connection().publish(payloads(1), malformed)).message(), badKey);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(TonwickConnectionTest, KeyCheckNeedsAuthorizedTrue) {
+    const char* bodies[] = {
+        R"({})",
+        R"({"authorized": false})",
+        R"({"authorized": "true"})",
+        R"({"authorized": 1})",
+        R"([true])",
+        "authorized",
+        "",
+    };
+    for (const char* body : bodies) {
+        server.enqueue(json200(body));
+        EXPECT_EQ(wait(connection().authorize(key)).message(), notConfirmed) << body;
+    }
+}
+
+TEST_F(TonwickConnectionTest, UploadNeedsAReceiptForEveryPayload) {
+    const auto batch = payloads(20);
+    const struct {
+        const char* body;
+        bool accepted;
+    } cases[] = {
+        {R"({"published": 20, "ignored": {"a": 1}})", true},
+        {R"({"published": 19})", false},
+        {R"({"published": 21})", false},
+        {R"({})", false},
+        {R"({"published": "20"})", false},
+        {R"({"published": null})", false},
+        {"published", false},
+    };
+    for (const auto& c : cases) {
+        server.enqueue(json200(c.body));
+        const Ending ending = wait(connection().publish(batch, key));
+        EXPECT_EQ(ending.succeeded(), c.accepted) << c.body;
+        if (!c.accepted) {
+            EXPECT_EQ(ending.message(), notAccepted) << c.body;
+        }
+    }
+}
+
+TEST_F(TonwickConnectionTest, NonFiniteNumberFailsBeforeAnyRequest) {
+    auto batch = payloads(2);
+    batch[1].lra = std::numeric_limits<double>::infinity();
+    const Ending ending = wait(connection().publish(batch, key));
+    EXPECT_NE(ending.as<Json::exception>(), nullptr);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(TonwickConnectionTest, NoCookieIsSentBackAndNoReplyIsCached) {
+    server.enqueue(ScriptedAnswer::respond(200,
+                                           {{"Content-Type", "application/json"},
+                                            {"Set-Cookie", "session=abc; Path=/"},
+                                            {"Cache-Control", "public, max-age=3600"}},
+                                           R"({"authorized": true})"));
+    server.enqueue(json200(R"({"authorized": false})"));
+    const TonwickConnection shared = connection();
+    EXPECT_TRUE(wait(shared.authorize(key)).succeeded());
+    EXPECT_EQ(wait(shared.authorize(key)).message(), notConfirmed);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests()[1].headerValues("Cookie").isEmpty());
+}
+
+TEST_F(TonwickConnectionTest, TransportErrorsPassThroughUnchanged) {
+    const QByteArray cutShort = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"pub";
+    server.enqueue(ScriptedAnswer::closeEarly(cutShort));
+    const Ending check = wait(connection().authorize(key));
+    ASSERT_NE(check.as<URLError>(), nullptr) << check.message().toStdString();
+    EXPECT_EQ(check.as<URLError>()->code(), URLError::Code::networkConnectionLost);
+
+    server.enqueue(ScriptedAnswer::closeEarly(cutShort));
+    const Ending upload = wait(connection().publish(payloads(1), key));
+    ASSERT_NE(upload.as<URLError>(), nullptr) << upload.message().toStdString();
+    EXPECT_EQ(upload.as<URLError>()->code(), URLError::Code::networkConnectionLost);
+}
+
+TEST_F(TonwickConnectionTest, TheWholeExchangeHasATimeLimit) {
+    HttpProfile profile = HttpProfile::catalogueService();
+    profile.totalTimeout = 300ms;
+    // Every byte arrives well within the wait for data, but the whole answer would take seconds.
+    server.enqueue(std::move(json200(R"({"authorized": true, "padding": "..........................."})"))
+                       .dripping(1, 50ms));
+    const Ending ending = wait(connection(profile).authorize(key));
+    const auto* failure = ending.as<URLError>();
+    ASSERT_NE(failure, nullptr) << ending.message().toStdString();
+    EXPECT_EQ(failure->code(), URLError::Code::timedOut);
+}
+
+TEST_F(TonwickConnectionTest, CancellingTheCallerAbortsTheExchange) {
+    server.enqueue(ScriptedAnswer::silence());
+    std::stop_source stop;
+    std::optional<TonwickConnection> shortLived = connection();
+    QCoro::Task<> task = shortLived->authorize(key, stop.get_token());
+    shortLived.reset(); // the running call does not depend on the connection value
+    QTimer::singleShot(100ms, [&] { stop.request_stop(); });
+    EXPECT_NE(wait(std::move(task)).as<CancellationError>(), nullptr);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(TonwickConnection, TheKeyTravelsOverHttpsWithoutTheTestOption) {
+    test::HttpsTestRig rig;
+    rig.server.enqueue(json200(R"({"authorized": true})"));
+    const TonwickConnection secure(QUrl("https://catalogue.tonwick.test/tonwick"),
+                                   HttpClient(rig.configuration().applyTo(HttpProfile::catalogueService())));
+    const Ending ending = wait(secure.authorize(key));
+    EXPECT_TRUE(ending.succeeded()) << ending.message().toStdString();
+    EXPECT_EQ(rig.proxy.tunnelledHosts(), QStringList{"catalogue.tonwick.test"});
+    ASSERT_EQ(rig.server.requests().size(), 1);
+    EXPECT_EQ(rig.server.requests().first().target, "/tonwick/api/publish");
+}
+
+TEST_F(TonwickConnectionTest, TheKeyGoesOnlyOverHttps) {
+    const TonwickConnection plain(server.url("/tonwick"));
+    EXPECT_EQ(wait(plain.authorize(key)).message(), unavailable);
+    EXPECT_EQ(wait(plain.publish(payloads(1), key)).message(), unavailable);
+    const TonwickConnection remote(QUrl("http://catalogue.test/tonwick"),
+                                   HttpClient(HttpProfile::catalogueService()),
+                                   TonwickConnection::PlainLoopbackForTesting{});
+    EXPECT_EQ(wait(remote.authorize(key)).message(), unavailable);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+} // namespace
+} // namespace tonwick
