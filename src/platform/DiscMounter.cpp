@@ -44,8 +44,11 @@ DiscMounter::DiscMounter(std::unique_ptr<DiscEventSource> events, DiscMounts::Pr
 DiscMounter::~DiscMounter() {
     events_.reset();
     worker_->submit([this] {
-        while (!mounts_.mounted().empty())
-            unmount(mounts_.mounted().begin()->first);
+        while (!mounts_.mounted().empty()) {
+            // A copy: unmounting erases the entry the key lives in.
+            const QByteArray deviceNode = mounts_.mounted().begin()->first;
+            unmount(deviceNode);
+        }
     });
     // Joins the worker; what it posts meanwhile is dropped with this object.
     worker_.reset();

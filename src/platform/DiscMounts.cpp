@@ -94,7 +94,8 @@ std::optional<QByteArray> DiscMounts::mount(const QByteArray& deviceNode) {
     }
     if (!mounted) {
         removeUnusedFolder(folder);
-        throw DiscMountError("cannot mount the audio CD in " + text(deviceNode) + " at " + text(folder));
+        throw DiscMountError("cannot mount the audio CD in " + text(deviceNode) + " at " + text(folder) +
+                             ": " + text(programs_.helper) + " failed");
     }
     mounted_.emplace(deviceNode, folder);
     return folder;
@@ -121,7 +122,8 @@ QString DiscMounts::volumeName(const QByteArray& deviceNode) const {
     } catch (const std::exception& error) {
         throw DiscMountError("cannot read the audio CD in " + text(deviceNode) + ": " + error.what());
     }
-    throw DiscMountError("cannot read the audio CD in " + text(deviceNode));
+    throw DiscMountError("cannot read the audio CD in " + text(deviceNode) + ": " + text(programs_.helper) +
+                         " failed");
 }
 
 QByteArray DiscMounts::createMountFolder(const QString& volumeName) const {

@@ -12,6 +12,10 @@ struct LayoutCase {
     std::vector<AudioTrackSpan> spans;
 };
 
+void PrintTo(const LayoutCase& tested, std::ostream* out) {
+    *out << tested.name;
+}
+
 const DiscTrack audio1{1, 150, false, false};
 const DiscTrack audio2{2, 10000, false, true};
 const DiscTrack data3{3, 40000, true, false};
