@@ -1,0 +1,113 @@
+#include "platform/ZipArchive.h"
+
+#include "platform/LocalFile.h"
+#include "support/TestEnvironment.h"
+#include "support/ZipWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tonwick {
+namespace {
+
+class ZipArchive : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder + "/into")); }
+    void TearDown() override { QDir(folder).removeRecursively(); }
+
+    FileDescriptor archiveOf(const test::ZipWriter& writer) {
+        const QString path = folder + "/archive.zip";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(writer.finish());
+        file.close();
+        return openForReading(QFile::encodeName(path));
+    }
+
+    const QString folder = test::testRoot() + "/zip";
+    const QString into = folder + "/into";
+};
+
+TEST_F(ZipArchive, ListsTheEntriesAsStored) {
+    test::ZipWriter writer;
+    writer.addFolder("A.app");
+    writer.addFile("A.app/x\r\n", "data");
+    writer.addLink("A.app/l", "../..");
+    writer.addFile("/absolute", "");
+    // The zip reader knows folders, files and links only: other Unix types come out as files.
+    writer.addEntry("pipe", {}, S_IFIFO | 0644);
+    const FileDescriptor archive = archiveOf(writer);
+    const std::vector<ZipEntry> entries = listZipArchive(archive.get());
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].name, "A.app/");
+    EXPECT_EQ(entries[0].kind, ZipEntry::Kind::folder);
+    EXPECT_EQ(entries[1].name, "A.app/x\r\n");
+    EXPECT_EQ(entries[1].kind, ZipEntry::Kind::regularFile);
+    EXPECT_EQ(entries[2].kind, ZipEntry::Kind::symbolicLink);
+    EXPECT_EQ(entries[2].linkTarget, "../..");
+    EXPECT_EQ(entries[3].name, "/absolute");
+    EXPECT_EQ(entries[4].kind, ZipEntry::Kind::regularFile);
+    // Listing twice from one open file reads the same entries.
+    EXPECT_EQ(listZipArchive(archive.get()).size(), 5u);
+}
+
+TEST_F(ZipArchive, ExtractsFoldersFilesAndLinksWithoutSetIDBits) {
+    test::ZipWriter writer;
+    writer.addFolder("A.app/Contents");
+    writer.addFile("A.app/Contents/tool", "#!/bin/sh\n", true);
+    writer.addEntry("A.app/Contents/setuid", "x", S_IFREG | 04755);
+    writer.addLink("A.app/Contents/link", "tool");
+    const FileDescriptor archive = archiveOf(writer);
+    listZipArchive(archive.get());
+    extractZipArchive(archive.get(), QFile::encodeName(into));
+    const QFileInfo tool(into + "/A.app/Contents/tool");
+    EXPECT_TRUE(tool.isFile());
+    EXPECT_TRUE(tool.permissions() & QFile::ExeOwner);
+    EXPECT_EQ(QFileInfo(into + "/A.app/Contents/link").symLinkTarget(), tool.absoluteFilePath());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(into + "/A.app/Contents/setuid").constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & (S_ISUID | S_ISGID), 0u);
+}
+
+TEST_F(ZipArchive, RefusesEntriesThatWouldLeaveTheDestination) {
+    struct Case {
+        const char* name;
+        std::function<void(test::ZipWriter&)> add;
+    };
+    const Case cases[] = {
+        {"dot-dot component", [](test::ZipWriter& w) { w.addFile("A.app/../../escaped", "x"); }},
+        {"absolute name", [](test::ZipWriter& w) { w.addFile("/escaped", "x"); }},
+        {"write through a link",
+         [](test::ZipWriter& w) {
+             w.addLink("A.app", "..");
+             w.addFile("A.app/escaped", "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        test::ZipWriter writer;
+        c.add(writer);
+        const FileDescriptor archive = archiveOf(writer);
+        EXPECT_THROW(extractZipArchive(archive.get(), QFile::encodeName(into)), ZipArchiveError) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(folder + "/escaped")) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(test::testRoot() + "/escaped")) << c.name;
+        QDir(into).removeRecursively();
+        QDir().mkpath(into);
+    }
+}
+
+TEST_F(ZipArchive, AFileThatIsNoZipArchiveFails) {
+    const QString path = folder + "/plain.zip";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not an archive");
+    file.close();
+    const FileDescriptor archive = openForReading(QFile::encodeName(path));
+    EXPECT_THROW(listZipArchive(archive.get()), ZipArchiveError);
+}
+
+} // namespace
+} // namespace tonwick
