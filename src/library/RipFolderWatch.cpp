@@ -86,6 +86,30 @@ RipFolderWatch RipFolderWatch::fromJson(const json::Json& value) {
     return watch;
 }
 
+RipFolderWatch RipFolderWatch::watching(QUrl folder, const QList<Track>& listed) {
+    RipFolderWatch watch{std::move(folder), true, {}};
+    for (const Track& track : listed) {
+        if (!watch.handled.contains(track.relativePath))
+            watch.markHandled(track);
+    }
+    return watch;
+}
+
+bool RipFolderWatch::isHandled(const Track& track) const {
+    return holdsTrack(handled, track);
+}
+
+void RipFolderWatch::markHandled(const QString& relativePath, const LocalFileStamp& stamp) {
+    handled.insert(relativePath, stamp);
+}
+
+void RipFolderWatch::keepEntriesOf(const RipFolderWatch& other) {
+    for (auto entry = other.handled.constBegin(); entry != other.handled.constEnd(); ++entry) {
+        if (!handled.contains(entry.key()))
+            handled.insert(entry.key(), entry.value());
+    }
+}
+
 std::optional<QString> relativePath(const QUrl& file, const QUrl& folder) {
     QByteArray base = localPathBytes(folder);
     if (!base.endsWith('/'))

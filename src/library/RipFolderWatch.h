@@ -35,10 +35,28 @@ struct RipFolderWatch {
 
     bool operator==(const RipFolderWatch&) const = default;
 
+    // An enabled watch of the folder that counts every listed track as dealt with at its listed stamp; the
+    // first listing of a path wins.
+    static RipFolderWatch watching(QUrl folder, const QList<Track>& listed);
+
+    // Whether the track was dealt with as it is now: a handled entry with the track's own stamp.
+    bool isHandled(const Track& track) const;
+    // Records the path as dealt with at the stamp, replacing an earlier entry.
+    void markHandled(const QString& relativePath, const LocalFileStamp& stamp);
+    void markHandled(const Track& track) { markHandled(track.relativePath, track.stamp); }
+    // Adds the entries of `other` for paths this watch has no entry for; its own entries stay.
+    void keepEntriesOf(const RipFolderWatch& other);
+
     json::Json toJson() const;
     // Requires "folder", "enabled" and "handled"; ignores other keys.
     static RipFolderWatch fromJson(const json::Json& value);
 };
+
+// Whether the stamps hold the track's relative path with the track's own stamp.
+template <typename Stamps> bool holdsTrack(const Stamps& stamps, const RipFolderWatch::Track& track) {
+    const auto found = stamps.constFind(track.relativePath);
+    return found != stamps.constEnd() && *found == track.stamp;
+}
 
 // The relative path of a file below a folder: a plain prefix test on the paths first, the file's
 // link-resolved path only when that fails; none when the file does not lie below the folder.

@@ -8,6 +8,7 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <utility>
 
 namespace tonwick {
@@ -39,6 +40,26 @@ TonwickModel::~TonwickModel() {
 
 void TonwickModel::setReports(QList<TonwickReport> reports) {
     assign(this, reports_, std::move(reports), &TonwickModel::reportsChanged);
+}
+
+void TonwickModel::upsertReport(TonwickReport report) {
+    // Only the replaced element can differ, so it alone decides whether the list changed.
+    const auto found = std::find_if(reports_.begin(), reports_.end(),
+                                    [&](const TonwickReport& listed) { return listed.id == report.id; });
+    if (found == reports_.end()) {
+        reports_.prepend(std::move(report));
+    } else {
+        const bool changed = !(*found == report);
+        *found = std::move(report);
+        if (!changed)
+            return;
+    }
+    emit reportsChanged();
+}
+
+void TonwickModel::removeReports(const QSet<QString>& ids) {
+    if (reports_.removeIf([&](const TonwickReport& report) { return ids.contains(report.id); }) > 0)
+        emit reportsChanged();
 }
 
 void TonwickModel::setSelection(QSet<QString> selection) {

@@ -20,7 +20,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <QStringList>
+
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -150,7 +153,32 @@ private:
     // Tests reach the private steps of work units through it.
     friend struct TonwickModelTestAccess;
 
+    // What matching new rip-folder tracks against the library found: the watch with the tracks that are
+    // already in it marked handled, the fingerprint each remaining track must keep, one track per new
+    // fingerprint to analyse, and the count of tracks that could not be read.
+    struct RipCheck {
+        RipFolderWatch watch;
+        QHash<QString, QString> expectedFingerprints;
+        QList<RipFolderWatch::Track> queued;
+        qint64 unreadable = 0;
+    };
+
+    // How a removal of queued reports went so far: the reports whose files are gone and the texts of those
+    // that could not be removed.
+    struct RemovalRun {
+        enum class Ending { completed, cancelled, failed };
+        Ending ending = Ending::completed;
+        // Why the rip-folder state could not be stored, for Ending::failed.
+        std::exception_ptr failure;
+        QSet<QString> removed;
+        QStringList failures;
+    };
+
     void setReports(QList<TonwickReport> reports);
+    // The same rule for one report: replaces the report of its identity or adds it first.
+    void upsertReport(TonwickReport report);
+    // The same rule for reports leaving the list.
+    void removeReports(const QSet<QString>& ids);
     void setProgress(std::optional<Progress> progress);
     void setStatus(QString status);
     void setQueuedRemovalIDs(QSet<QString> ids);
@@ -173,9 +201,12 @@ private:
 
     // Editing and removal.
     QCoro::Task<> saveEditedReport(TonwickReport report, std::stop_token token);
-    void upsertReport(TonwickReport report);
     void startRemovalWork();
     QCoro::Task<QSet<QString>> removeQueuedReports(bool silent, std::stop_token token);
+    QCoro::Task<RemovalRun> markRemovedRipsHandled(QList<TonwickReport> removal, std::stop_token token);
+    QCoro::Task<RemovalRun> deleteReportFiles(QList<TonwickReport> removal, bool silent, RemovalRun run,
+                                              std::stop_token token);
+    void finishRemoval(const QList<TonwickReport>& removal, bool silent, const RemovalRun& run);
 
     // Analysis of chosen files, the batch runner and reanalysis.
     QCoro::Task<> findAndAnalyzeFiles(QList<QUrl> urls, std::stop_token token);
@@ -194,6 +225,12 @@ private:
     bool isNewRip(const RipFolderWatch::Track& track, const RipFolderWatch& watch) const;
     QCoro::Task<> analyzeNewRips(QList<RipFolderWatch::Track> ready, RipFolderWatch watch,
                                  std::stop_token token);
+    QCoro::Task<RipCheck> matchNewRips(QList<RipFolderWatch::Track> ready, RipFolderWatch watch,
+                                       std::stop_token token);
+    QCoro::Task<RipFolderWatch> analyzeQueuedRips(QList<RipFolderWatch::Track> ready, RipCheck check,
+                                                  std::stop_token token);
+    void reportUnreadableRips(qint64 unreadable);
+    QCoro::Task<> storeHandledRips(RipFolderWatch watch, std::stop_token token);
     void deferRipsIfCancelled(const QList<RipFolderWatch::Track>& ready, const std::stop_token& token);
     QCoro::Task<TonwickReport> analyzeRipTrack(RipFolderWatch::Track track, ProgressCallback progress,
                                                QHash<QString, QString> expectedFingerprints,

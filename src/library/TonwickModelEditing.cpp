@@ -4,7 +4,6 @@
 
 #include "platform/WorkQueue.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace tonwick {
@@ -32,21 +31,6 @@ QCoro::Task<> TonwickModel::saveEditedReport(TonwickReport report, std::stop_tok
         co_return;
     upsertReport(std::move(report));
     setStatus(QStringLiteral("Track details saved."));
-}
-
-void TonwickModel::upsertReport(TonwickReport report) {
-    // Only the replaced element can differ, so it alone decides whether the list changed.
-    const auto found = std::find_if(reports_.begin(), reports_.end(),
-                                    [&](const TonwickReport& listed) { return listed.id == report.id; });
-    if (found == reports_.end()) {
-        reports_.prepend(std::move(report));
-    } else {
-        const bool changed = !(*found == report);
-        *found = std::move(report);
-        if (!changed)
-            return;
-    }
-    emit reportsChanged();
 }
 
 } // namespace tonwick

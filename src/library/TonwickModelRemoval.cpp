@@ -55,51 +55,65 @@ QCoro::Task<QSet<QString>> TonwickModel::removeQueuedReports(bool silent, std::s
     if (removal.isEmpty())
         co_return QSet<QString>();
 
-    enum class Ending { completed, cancelled, failed };
-    Ending ending = Ending::completed;
-    std::exception_ptr failure;
-    QSet<QString> removed;
-    QStringList failures;
-
-    if (ripWatch_) {
-        RipFolderWatch watch = *ripWatch_;
-        QList<TonwickReport> newestFirst = removal;
-        std::stable_sort(
-            newestFirst.begin(), newestFirst.end(),
-            [](const TonwickReport& a, const TonwickReport& b) { return measuredAt(b) < measuredAt(a); });
-        QSet<QString> seen;
-        for (const TonwickReport& report : newestFirst) {
-            if (!report.originalFile)
-                continue;
-            const std::optional<QString> path = relativePath(*report.originalFile, watch.folder);
-            if (!path || seen.contains(*path))
-                continue;
-            seen.insert(*path);
-            watch.handled.insert(*path, report.measurement.fileStamp);
-        }
-        if (watch != *ripWatch_) {
-            auto save = [watch, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
-                saveRipFolderWatch(watch, file);
-            };
-            try {
-                co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(save));
-            } catch (const CancellationError&) {
-                ending = Ending::cancelled;
-            } catch (...) {
-                ending = Ending::failed;
-                failure = std::current_exception();
-            }
-            if (!self)
-                co_return QSet<QString>();
-            if (ending == Ending::completed)
-                setRipWatch(std::move(watch));
-        }
+    RemovalRun run = co_await markRemovedRipsHandled(removal, token);
+    if (!self)
+        co_return QSet<QString>();
+    if (run.ending == RemovalRun::Ending::completed) {
+        run = co_await deleteReportFiles(removal, silent, std::move(run), token);
+        if (!self)
+            co_return run.removed;
     }
+    finishRemoval(removal, silent, run);
+    co_return run.removed;
+}
 
-    for (qsizetype index = 0; ending == Ending::completed && index < removal.size(); ++index) {
+QCoro::Task<TonwickModel::RemovalRun> TonwickModel::markRemovedRipsHandled(QList<TonwickReport> removal,
+                                                                           std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
+    RemovalRun run;
+    if (!ripWatch_)
+        co_return run;
+    RipFolderWatch watch = *ripWatch_;
+    // The newest report of a rip-folder file decides the stamp recorded for it.
+    std::stable_sort(removal.begin(), removal.end(), [](const TonwickReport& a, const TonwickReport& b) {
+        return measuredAt(b) < measuredAt(a);
+    });
+    QSet<QString> seen;
+    for (const TonwickReport& report : removal) {
+        if (!report.originalFile)
+            continue;
+        const std::optional<QString> path = relativePath(*report.originalFile, watch.folder);
+        if (!path || seen.contains(*path))
+            continue;
+        seen.insert(*path);
+        watch.markHandled(*path, report.measurement.fileStamp);
+    }
+    if (watch == *ripWatch_)
+        co_return run;
+    auto save = [watch, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
+        saveRipFolderWatch(watch, file);
+    };
+    try {
+        co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(save));
+    } catch (const CancellationError&) {
+        run.ending = RemovalRun::Ending::cancelled;
+    } catch (...) {
+        run.ending = RemovalRun::Ending::failed;
+        run.failure = std::current_exception();
+    }
+    if (self && run.ending == RemovalRun::Ending::completed)
+        setRipWatch(std::move(watch));
+    co_return run;
+}
+
+QCoro::Task<TonwickModel::RemovalRun> TonwickModel::deleteReportFiles(QList<TonwickReport> removal,
+                                                                      bool silent, RemovalRun run,
+                                                                      std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
+    for (qsizetype index = 0; index < removal.size(); ++index) {
         const TonwickReport& report = removal[index];
         if (token.stop_requested()) {
-            ending = Ending::cancelled;
+            run.ending = RemovalRun::Ending::cancelled;
             break;
         }
         if (!silent)
@@ -110,36 +124,38 @@ QCoro::Task<QSet<QString>> TonwickModel::removeQueuedReports(bool silent, std::s
         };
         try {
             co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(remove));
-            removed.insert(report.id);
+            run.removed.insert(report.id);
         } catch (const CancellationError&) {
-            ending = Ending::cancelled;
+            run.ending = RemovalRun::Ending::cancelled;
         } catch (...) {
-            failures.push_back(report.metadata.title + QStringLiteral(": ") +
-                               userFacingDescription(std::current_exception()));
+            run.failures.push_back(report.metadata.title + QStringLiteral(": ") +
+                                   userFacingDescription(std::current_exception()));
         }
-        if (!self)
-            co_return removed;
+        if (!self || run.ending == RemovalRun::Ending::cancelled)
+            break;
     }
+    co_return run;
+}
 
-    if (ending == Ending::cancelled && silent) {
+void TonwickModel::finishRemoval(const QList<TonwickReport>& removal, bool silent, const RemovalRun& run) {
+    if (run.ending == RemovalRun::Ending::cancelled && silent) {
         QSet<QString> queued = queuedRemovalIDs_;
         for (const TonwickReport& report : removal) {
-            if (!removed.contains(report.id))
+            if (!run.removed.contains(report.id))
                 queued.insert(report.id);
         }
         setQueuedRemovalIDs(std::move(queued));
-    } else if (ending == Ending::failed) {
-        setIssue(QStringLiteral("Couldn’t remove the selected reports. ") + userFacingDescription(failure));
+    } else if (run.ending == RemovalRun::Ending::failed) {
+        setIssue(QStringLiteral("Couldn’t remove the selected reports. ") +
+                 userFacingDescription(run.failure));
     }
-
-    if (reports_.removeIf([&](const TonwickReport& report) { return removed.contains(report.id); }) > 0)
-        emit reportsChanged();
-    setSelection(selection_ - removed);
+    removeReports(run.removed);
+    setSelection(selection_ - run.removed);
     if (!silent)
-        setStatus(reportCount(removed.size()) + QStringLiteral(" removed."));
-    if (!failures.isEmpty())
-        setIssue(reportCount(failures.size()) + QStringLiteral(" couldn’t be removed. ") + failures.front());
-    co_return removed;
+        setStatus(reportCount(run.removed.size()) + QStringLiteral(" removed."));
+    if (!run.failures.isEmpty())
+        setIssue(reportCount(run.failures.size()) + QStringLiteral(" couldn’t be removed. ") +
+                 run.failures.front());
 }
 
 } // namespace tonwick

@@ -52,12 +52,7 @@ QCoro::Task<> TonwickModel::watchRipFolder(QUrl url, std::stop_token token) {
         if (!self)
             co_return;
         throwIfCancelled(token);
-        RipFolderWatch watch{folder, true, {}};
-        for (const RipFolderWatch::Track& track : tracks) {
-            if (!watch.handled.contains(track.relativePath))
-                watch.handled.insert(track.relativePath, track.stamp);
-        }
-        co_await saveRipWatch(std::move(watch), token);
+        co_await saveRipWatch(RipFolderWatch::watching(folder, tracks), token);
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 // The rip-folder monitor: a scan every 12 seconds after the previous one ended, and the check that matches
-// new, stable FLAC tracks against the library and analyses only the really new ones.
+// new, stable FLAC tracks against the library and analyses only the really new ones, in phases: match the
+// tracks against the reports, analyse the unmatched ones, name the unreadable ones, store what was handled.
 
 #include "library/TonwickModel.h"
 
@@ -106,8 +107,7 @@ QCoro::Task<> TonwickModel::scanRipFolder(std::stop_token token) {
         if (!isNewRip(track, watch))
             continue;
         const bool empty = track.stamp.size && *track.stamp.size == 0;
-        const auto previous = previousRipScan_.constFind(track.relativePath);
-        if (!empty && previous != previousRipScan_.constEnd() && *previous == track.stamp)
+        if (!empty && holdsTrack(previousRipScan_, track))
             ready.push_back(track);
         if (!seen.contains(track.relativePath))
             seen.insert(track.relativePath, track.stamp);
@@ -122,11 +122,7 @@ QCoro::Task<> TonwickModel::scanRipFolder(std::stop_token token) {
 }
 
 bool TonwickModel::isNewRip(const RipFolderWatch::Track& track, const RipFolderWatch& watch) const {
-    const auto handled = watch.handled.constFind(track.relativePath);
-    if (handled != watch.handled.constEnd() && *handled == track.stamp)
-        return false;
-    const auto deferred = deferredRips_.constFind(track.relativePath);
-    return deferred == deferredRips_.constEnd() || !(*deferred == track.stamp);
+    return !watch.isHandled(track) && !holdsTrack(deferredRips_, track);
 }
 
 void TonwickModel::deferRipsIfCancelled(const QList<RipFolderWatch::Track>& ready,
@@ -141,110 +137,123 @@ QCoro::Task<> TonwickModel::analyzeNewRips(QList<RipFolderWatch::Track> ready, R
                                            std::stop_token token) {
     const QPointer<TonwickModel> self(this);
     try {
-        QSet<QString> ids = reportIdentities(reports_);
-        QHash<QByteArray, QList<LocalFileStamp>> sourceStamps;
-        for (const TonwickReport& report : reports_) {
-            if (report.originalFile)
-                sourceStamps[resolvedFilePath(*report.originalFile)].push_back(report.measurement.fileStamp);
-        }
-        RipFolderWatch copy = watch;
-        QHash<QString, QString> expectedFingerprints;
-        QSet<QString> queuedFingerprints;
-        QList<RipFolderWatch::Track> queued;
-        qint64 unreadable = 0;
-
-        for (const RipFolderWatch::Track& track : ready) {
-            throwIfCancelled(token);
-            if (sourceStamps.value(localPathBytes(track.url)).contains(track.stamp)) {
-                copy.handled.insert(track.relativePath, track.stamp);
-                continue;
-            }
-            QString fingerprint;
-            try {
-                auto work = [track](const BlockingAudioWork::Cancellation& c) {
-                    return fingerprintRipTrack(track, c);
-                };
-                fingerprint = co_await BlockingAudioWork::run(inspectionQueue(), token, std::move(work));
-            } catch (const CancellationError&) {
-                throw;
-            } catch (...) {
-                if (!self)
-                    co_return;
-                deferredRips_.insert(track.relativePath, track.stamp);
-                ++unreadable;
-                continue;
-            }
-            if (!self)
-                co_return;
-            if (ids.contains(fingerprint)) {
-                copy.handled.insert(track.relativePath, track.stamp);
-                continue;
-            }
-            expectedFingerprints.insert(track.relativePath, fingerprint);
-            if (!queuedFingerprints.contains(fingerprint)) {
-                queuedFingerprints.insert(fingerprint);
-                queued.push_back(track);
-            }
-        }
-
-        if (!queued.isEmpty()) {
-            QList<BatchItem> items;
-            items.reserve(queued.size());
-            for (const RipFolderWatch::Track& track : queued) {
-                items.push_back({track.url.fileName(), [this, track, expectedFingerprints](
-                                                           ProgressCallback progress, std::stop_token stop) {
-                                     return analyzeRipTrack(track, std::move(progress), expectedFingerprints,
-                                                            std::move(stop));
-                                 }});
-            }
-            co_await runAnalysisBatch(std::move(items), QStringLiteral("Analyzing new FLAC tracks"), token);
-            if (!self)
-                co_return;
-            throwIfCancelled(token);
-            ids = reportIdentities(reports_);
-            for (const RipFolderWatch::Track& track : ready) {
-                const auto handled = copy.handled.constFind(track.relativePath);
-                if (handled != copy.handled.constEnd() && *handled == track.stamp)
-                    continue;
-                const auto expected = expectedFingerprints.constFind(track.relativePath);
-                if (expected != expectedFingerprints.constEnd() && ids.contains(*expected))
-                    copy.handled.insert(track.relativePath, track.stamp);
-                else
-                    deferredRips_.insert(track.relativePath, track.stamp);
-            }
-        }
-
-        if (unreadable > 0 && !issue_) {
-            setIssue(QStringLiteral("Couldn’t read ") + QString::number(unreadable) +
-                     QStringLiteral(" new FLAC ") +
-                     (unreadable == 1 ? QStringLiteral("file") : QStringLiteral("files")) +
-                     QStringLiteral(" in the rip folder."));
-        }
-        if (copy == watch) {
-            deferRipsIfCancelled(ready, token);
-            co_return;
-        }
-        if (ripWatch_) {
-            for (auto entry = ripWatch_->handled.constBegin(); entry != ripWatch_->handled.constEnd();
-                 ++entry) {
-                if (!copy.handled.contains(entry.key()))
-                    copy.handled.insert(entry.key(), entry.value());
-            }
-        }
-        auto work = [copy, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
-            saveRipFolderWatch(copy, file);
-        };
-        co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
+        RipCheck check = co_await matchNewRips(ready, watch, token);
         if (!self)
             co_return;
-        setRipWatch(copy);
+        if (!check.queued.isEmpty()) {
+            check.watch = co_await analyzeQueuedRips(ready, check, token);
+            if (!self)
+                co_return;
+        }
+        reportUnreadableRips(check.unreadable);
+        if (check.watch != watch) {
+            co_await storeHandledRips(std::move(check.watch), token);
+            if (!self)
+                co_return;
+        }
     } catch (...) {
-        if (!self)
-            throw;
-        deferRipsIfCancelled(ready, token);
+        if (self)
+            deferRipsIfCancelled(ready, token);
         throw;
     }
     deferRipsIfCancelled(ready, token);
+}
+
+QCoro::Task<TonwickModel::RipCheck> TonwickModel::matchNewRips(QList<RipFolderWatch::Track> ready,
+                                                               RipFolderWatch watch, std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
+    const QSet<QString> ids = reportIdentities(reports_);
+    QHash<QByteArray, QList<LocalFileStamp>> sourceStamps;
+    for (const TonwickReport& report : reports_) {
+        if (report.originalFile)
+            sourceStamps[resolvedFilePath(*report.originalFile)].push_back(report.measurement.fileStamp);
+    }
+    RipCheck check{std::move(watch), {}, {}, 0};
+    QSet<QString> queuedFingerprints;
+    for (const RipFolderWatch::Track& track : ready) {
+        throwIfCancelled(token);
+        if (sourceStamps.value(localPathBytes(track.url)).contains(track.stamp)) {
+            check.watch.markHandled(track);
+            continue;
+        }
+        QString fingerprint;
+        try {
+            auto work = [track](const BlockingAudioWork::Cancellation& c) {
+                return fingerprintRipTrack(track, c);
+            };
+            fingerprint = co_await BlockingAudioWork::run(inspectionQueue(), token, std::move(work));
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            if (!self)
+                co_return check;
+            deferredRips_.insert(track.relativePath, track.stamp);
+            ++check.unreadable;
+            continue;
+        }
+        if (!self)
+            co_return check;
+        if (ids.contains(fingerprint)) {
+            check.watch.markHandled(track);
+            continue;
+        }
+        check.expectedFingerprints.insert(track.relativePath, fingerprint);
+        if (!queuedFingerprints.contains(fingerprint)) {
+            queuedFingerprints.insert(fingerprint);
+            check.queued.push_back(track);
+        }
+    }
+    co_return check;
+}
+
+QCoro::Task<RipFolderWatch> TonwickModel::analyzeQueuedRips(QList<RipFolderWatch::Track> ready,
+                                                            RipCheck check, std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
+    QList<BatchItem> items;
+    items.reserve(check.queued.size());
+    for (const RipFolderWatch::Track& track : check.queued) {
+        items.push_back({track.url.fileName(), [this, track, expected = check.expectedFingerprints](
+                                                   ProgressCallback progress, std::stop_token stop) {
+                             return analyzeRipTrack(track, std::move(progress), expected, std::move(stop));
+                         }});
+    }
+    co_await runAnalysisBatch(std::move(items), QStringLiteral("Analyzing new FLAC tracks"), token);
+    if (!self)
+        co_return check.watch;
+    throwIfCancelled(token);
+    const QSet<QString> ids = reportIdentities(reports_);
+    for (const RipFolderWatch::Track& track : ready) {
+        if (check.watch.isHandled(track))
+            continue;
+        const auto expected = check.expectedFingerprints.constFind(track.relativePath);
+        if (expected != check.expectedFingerprints.constEnd() && ids.contains(*expected))
+            check.watch.markHandled(track);
+        else
+            deferredRips_.insert(track.relativePath, track.stamp);
+    }
+    co_return check.watch;
+}
+
+void TonwickModel::reportUnreadableRips(qint64 unreadable) {
+    if (unreadable == 0 || issue_)
+        return;
+    setIssue(QStringLiteral("Couldn’t read ") + QString::number(unreadable) + QStringLiteral(" new FLAC ") +
+             (unreadable == 1 ? QStringLiteral("file") : QStringLiteral("files")) +
+             QStringLiteral(" in the rip folder."));
+}
+
+QCoro::Task<> TonwickModel::storeHandledRips(RipFolderWatch watch, std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
+    // Entries recorded meanwhile by another unit stay.
+    if (ripWatch_)
+        watch.keepEntriesOf(*ripWatch_);
+    auto work = [watch, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
+        saveRipFolderWatch(watch, file);
+    };
+    co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
+    if (!self)
+        co_return;
+    setRipWatch(std::move(watch));
 }
 
 QCoro::Task<TonwickReport> TonwickModel::analyzeRipTrack(RipFolderWatch::Track track,
