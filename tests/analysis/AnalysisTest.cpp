@@ -1,6 +1,6 @@
 #include "analysis/Analysis.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "analysis/UserFacingError.h"
 #include "platform/Cancellation.h"

@@ -1,8 +1,8 @@
 #include "interface/EditReportSheet.h"
 
 #include "interface/Screenshot.h"
-#include "interface/detail/DetailFixtures.h"
 #include "support/AudioFixtures.h"
+#include "support/ModelFixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,7 +15,6 @@
 namespace tonwick {
 namespace {
 
-using test::DetailModel;
 using test::HeldWorkUnit;
 
 TEST(EditReportSheetRules, YearTexts) {
@@ -76,12 +75,13 @@ TEST(EditReportSheetRules, NormalisedDraft) {
 
 class EditReportSheetTest : public ::testing::Test {
 protected:
-    TonwickReport report = test::completeReport(QStringLiteral("edited"));
+    TonwickReport report =
+        test::makeReport({.seed = "edited", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
 };
 
 TEST_F(EditReportSheetTest, OpensWithTheReportsDetails) {
     report.metadata.year.reset();
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet.titleField()->text(), QStringLiteral("edited"));
@@ -101,7 +101,7 @@ TEST_F(EditReportSheetTest, OpensWithTheReportsDetails) {
 
 TEST_F(EditReportSheetTest, ReturnSavesTheEditToTheReportFile) {
     report.publicID = QStringLiteral("published");
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     QSignalSpy accepted(&sheet, &QDialog::accepted);
@@ -125,7 +125,7 @@ TEST_F(EditReportSheetTest, ReturnSavesTheEditToTheReportFile) {
 }
 
 TEST_F(EditReportSheetTest, ReturnDoesNothingWhileSaveIsDisabled) {
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     QSignalSpy finished(&sheet, &QDialog::finished);
@@ -136,7 +136,7 @@ TEST_F(EditReportSheetTest, ReturnDoesNothingWhileSaveIsDisabled) {
 }
 
 TEST_F(EditReportSheetTest, EscapeCancelsWithoutSaving) {
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     QSignalSpy rejected(&sheet, &QDialog::rejected);
@@ -148,7 +148,7 @@ TEST_F(EditReportSheetTest, EscapeCancelsWithoutSaving) {
 }
 
 TEST_F(EditReportSheetTest, UnchangedDetailsCloseTheSheetAndSaveNothing) {
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     QSignalSpy accepted(&sheet, &QDialog::accepted);
@@ -159,7 +159,7 @@ TEST_F(EditReportSheetTest, UnchangedDetailsCloseTheSheetAndSaveNothing) {
 }
 
 TEST_F(EditReportSheetTest, EditsWaitWhileTheModelIsBusy) {
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     auto unit = std::make_unique<HeldWorkUnit>(*library.model);
@@ -187,7 +187,7 @@ TEST_F(EditReportSheetTest, SavesOntoTheReportAsTheLibraryHoldsItNow) {
     report.measurement.fingerprint = report.id;
     report.originalFile = QUrl::fromLocalFile(file);
     report.measurement.truePeak.reset();
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     // The report is analysed again while the sheet is open.
@@ -205,7 +205,7 @@ TEST_F(EditReportSheetTest, SavesOntoTheReportAsTheLibraryHoldsItNow) {
 }
 
 TEST_F(EditReportSheetTest, RemovedReportIsNotWrittenBack) {
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     library.model->queueRemoval({report.id});
@@ -221,7 +221,7 @@ TEST_F(EditReportSheetTest, RemovedReportIsNotWrittenBack) {
 }
 
 TEST_F(EditReportSheetTest, Screenshot) {
-    DetailModel library({report});
+    test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.show();
     test::saveScreenshot(sheet, QStringLiteral("edit-report-sheet"));

@@ -2,7 +2,7 @@
 
 #include "interface/Screenshot.h"
 #include "interface/common/DetailStyle.h"
-#include "interface/detail/DetailFixtures.h"
+#include "support/ModelFixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,7 +14,6 @@
 namespace tonwick {
 namespace {
 
-using test::DetailModel;
 using test::HeldWorkUnit;
 
 RipFolderWatch watchOf(const QString& folder, bool enabled) {
@@ -23,7 +22,8 @@ RipFolderWatch watchOf(const QString& folder, bool enabled) {
 }
 
 TEST(RipFolderSettingsTab, WithoutAFolder) {
-    DetailModel library({});
+    test::ModelFixture library;
+    library.load();
     RipFolderSettingsTab tab(*library.model);
     tab.show();
     EXPECT_EQ(tab.size(), QSize(505, 282));
@@ -42,7 +42,7 @@ TEST(RipFolderSettingsTab, WithoutAFolder) {
 
 TEST(RipFolderSettingsTab, PausedFolderShowsItsDecodedPath) {
     const QString folder = test::freshTestFolder() + QStringLiteral("/My Rips Été");
-    DetailModel library({}, watchOf(folder, false));
+    test::ModelFixture library({}, watchOf(folder, false));
     RipFolderSettingsTab tab(*library.model);
     tab.show();
     EXPECT_FALSE(tab.monitoringToggle()->isChecked());
@@ -54,7 +54,7 @@ TEST(RipFolderSettingsTab, PausedFolderShowsItsDecodedPath) {
 
 TEST(RipFolderSettingsTab, LongPathIsShortenedInTheMiddle) {
     const QString folder = test::freshTestFolder() + "/" + QString(120, QLatin1Char('a')) + "/end";
-    DetailModel library({}, watchOf(folder, true));
+    test::ModelFixture library({}, watchOf(folder, true));
     RipFolderSettingsTab tab(*library.model);
     tab.show();
     QCoreApplication::processEvents();
@@ -66,7 +66,7 @@ TEST(RipFolderSettingsTab, LongPathIsShortenedInTheMiddle) {
 }
 
 TEST(RipFolderSettingsTab, ControlsAreDisabledWhileBusy) {
-    DetailModel library({}, watchOf(test::freshTestFolder() + "/rips", true));
+    test::ModelFixture library({}, watchOf(test::freshTestFolder() + "/rips", true));
     RipFolderSettingsTab tab(*library.model);
     EXPECT_TRUE(tab.monitoringToggle()->isChecked());
     {
@@ -80,7 +80,7 @@ TEST(RipFolderSettingsTab, ControlsAreDisabledWhileBusy) {
 }
 
 TEST(RipFolderSettingsTab, ToggleFollowsTheStoredState) {
-    DetailModel library({}, watchOf(test::freshTestFolder() + "/rips", false));
+    test::ModelFixture library({}, watchOf(test::freshTestFolder() + "/rips", false));
     RipFolderSettingsTab tab(*library.model);
     tab.show();
     QTest::mouseClick(tab.monitoringToggle(), Qt::LeftButton);
@@ -94,7 +94,7 @@ TEST(RipFolderSettingsTab, ToggleFollowsTheStoredState) {
 }
 
 TEST(RipFolderSettingsTab, FailedStoreLeavesTheToggleAndShowsTheIssue) {
-    DetailModel library({}, watchOf(test::freshTestFolder() + "/rips", true));
+    test::ModelFixture library({}, watchOf(test::freshTestFolder() + "/rips", true));
     // A folder in place of the state file makes the atomic replacement fail.
     const QString stateFile = ripFolderStateFile(library.storage.directory).toLocalFile();
     ASSERT_TRUE(QFile::remove(stateFile));
@@ -112,7 +112,9 @@ TEST(RipFolderSettingsTab, FailedStoreLeavesTheToggleAndShowsTheIssue) {
 }
 
 TEST(RipFolderSettingsTab, RipWatchIssueWinsOverTheWorkIssue) {
-    DetailModel library({}, QByteArray("not a state file"));
+    test::ModelFixture library;
+    library.writeRipFolderStateFile(QByteArray("not a state file"));
+    library.load();
     ASSERT_TRUE(library.model->ripWatchIssue().has_value());
     RipFolderSettingsTab tab(*library.model);
     library.model->setIssue(QStringLiteral("Work failed."));
@@ -121,7 +123,7 @@ TEST(RipFolderSettingsTab, RipWatchIssueWinsOverTheWorkIssue) {
 }
 
 TEST(RipFolderSettingsTab, WorkIssueShowsUntilCleared) {
-    DetailModel library({}, watchOf(test::freshTestFolder() + "/rips", false));
+    test::ModelFixture library({}, watchOf(test::freshTestFolder() + "/rips", false));
     RipFolderSettingsTab tab(*library.model);
     library.model->setIssue(QStringLiteral("Work failed."));
     EXPECT_EQ(tab.issueLabel()->text(), QStringLiteral("Work failed."));

@@ -1,4 +1,4 @@
-#include "interface/catalogue/CatalogueFixtures.h"
+#include "support/ModelFixture.h"
 
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"

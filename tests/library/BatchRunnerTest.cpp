@@ -1,6 +1,6 @@
-#include "ModelHarness.h"
 #include "ModelTestAccess.h"
 #include "RunsFixtures.h"
+#include "support/ModelFixture.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -14,11 +14,11 @@ class AnalysisRun : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale("en_US"));
-        harness.start();
+        harness.restart();
     }
 
     QString folder = freshTestFolder("files");
-    ModelHarness harness;
+    test::ModelFixture harness;
 };
 
 QCoro::Task<TonwickReport> reportAfterWait(TonwickModel::Sleeper wait, TonwickReport report,
@@ -44,7 +44,7 @@ TEST_F(AnalysisRun, AnalysesASelectionInOrderMergesCopiesAndShowsEachReport) {
         if (model.progress())
             seen.push_back(*model.progress());
     });
-    harness.analyze({fileUrl(folder + "/music")});
+    harness.analyze({QUrl::fromLocalFile(folder + "/music")});
 
     EXPECT_EQ(model.status(), "4 reports saved.");
     EXPECT_EQ(model.issue(), std::nullopt);
@@ -57,7 +57,7 @@ TEST_F(AnalysisRun, AnalysesASelectionInOrderMergesCopiesAndShowsEachReport) {
     EXPECT_EQ(two.metadata.title, "02 Two");
     EXPECT_FALSE(two.isPrivate);
     // The byte-identical copy replaced the first report in place and kept its details.
-    EXPECT_EQ(one.originalFile, fileUrl(folder + "/music/copy/01 One copy.flac"));
+    EXPECT_EQ(one.originalFile, QUrl::fromLocalFile(folder + "/music/copy/01 One copy.flac"));
     EXPECT_EQ(one.metadata.title, "01 One");
     EXPECT_EQ(model.selection(), QSet<QString>{one.id});
 
@@ -94,7 +94,7 @@ TEST_F(AnalysisRun, FailuresInTheMiddleAreSummedUpAndTheBatchGoesOn) {
     writeFile(folder + "/c text.flac", "This is a text file, not audio.\n");
     makeTone(folder + "/d.flac", 1, 660);
 
-    harness.analyze({fileUrl(folder)});
+    harness.analyze({QUrl::fromLocalFile(folder)});
 
     EXPECT_EQ(harness.model->status(), "2 reports saved.");
     ASSERT_TRUE(harness.model->issue());
@@ -112,7 +112,7 @@ TEST_F(AnalysisRun, CancellingDuringADecodeStopsTheBatchAndLeavesNoChild) {
     makeTone(folder + "/c last.flac", 1, 660);
     TonwickModel& model = *harness.model;
 
-    model.analyzeFiles({fileUrl(folder)});
+    model.analyzeFiles({QUrl::fromLocalFile(folder)});
     ASSERT_TRUE(waitUntil(
         [&] {
             return model.progress() && model.progress()->item == "b long.flac" &&
@@ -134,14 +134,14 @@ TEST_F(AnalysisRun, CancellingDuringADecodeStopsTheBatchAndLeavesNoChild) {
 TEST_F(AnalysisRun, AReportQueuedForRemovalDuringItsAnalysisIsDroppedAndRemovedBeforeTheNextItem) {
     makeTone(folder + "/a.flac", 1, 440);
     makeTone(folder + "/b.flac", 1, 550);
-    harness.analyze({fileUrl(folder + "/a.flac")});
+    harness.analyze({QUrl::fromLocalFile(folder + "/a.flac")});
     ASSERT_EQ(harness.model->reports().size(), 1);
     const QString first = harness.model->reports()[0].id;
 
     TonwickModel& model = *harness.model;
     {
         QueueHold hold(inspectionQueue());
-        model.analyzeFiles({fileUrl(folder)});
+        model.analyzeFiles({QUrl::fromLocalFile(folder)});
         ASSERT_TRUE(waitUntil([&] { return model.progress() && model.progress()->item == "a.flac"; }));
         model.queueRemoval({first});
         EXPECT_EQ(model.queuedRemovalIDs(), QSet<QString>{first});
@@ -150,7 +150,7 @@ TEST_F(AnalysisRun, AReportQueuedForRemovalDuringItsAnalysisIsDroppedAndRemovedB
 
     EXPECT_EQ(model.status(), "1 report saved. 1 local report removed.");
     ASSERT_EQ(model.reports().size(), 1);
-    EXPECT_EQ(model.reports()[0].originalFile, fileUrl(folder + "/b.flac"));
+    EXPECT_EQ(model.reports()[0].originalFile, QUrl::fromLocalFile(folder + "/b.flac"));
     EXPECT_EQ(harness.storedReports().size(), 1);
     EXPECT_TRUE(model.queuedRemovalIDs().isEmpty());
 }
@@ -160,7 +160,7 @@ TEST_F(AnalysisRun, WithAutomaticPublishingOnOnlyCompletePublicReportsAreFlagged
     makeTone(folder + "/Test/private.flac", 4, 550);
     makeTone(folder + "/short.flac", 1, 660);
     harness.model->setAutomaticPublishingEnabled(true);
-    harness.analyze({fileUrl(folder)});
+    harness.analyze({QUrl::fromLocalFile(folder)});
     ASSERT_EQ(harness.model->reports().size(), 3);
     for (const TonwickReport& report : harness.storedReports()) {
         SCOPED_TRACE(report.metadata.title.toStdString());
@@ -177,7 +177,7 @@ TEST_F(AnalysisRun, CancellingWhileFindingFilesEndsWithCanceled) {
     TonwickModel& model = *harness.model;
     {
         QueueHold hold(libraryQueue());
-        model.analyzeFiles({fileUrl(folder)});
+        model.analyzeFiles({QUrl::fromLocalFile(folder)});
         model.work()->cancel();
     }
     ASSERT_TRUE(waitUntilIdle(model));
@@ -188,7 +188,7 @@ TEST_F(AnalysisRun, CancellingWhileFindingFilesEndsWithCanceled) {
 
 TEST_F(AnalysisRun, ASelectionWithoutAudioEndsWithTheIssue) {
     writeFile(folder + "/notes.txt", "text");
-    harness.analyze({fileUrl(folder)});
+    harness.analyze({QUrl::fromLocalFile(folder)});
     EXPECT_EQ(harness.model->issue(), "No supported audio files were found in this selection.");
     EXPECT_EQ(harness.model->status(), "");
 }
@@ -209,7 +209,7 @@ TEST_F(AnalysisRun, TheOpenPanelAsksForFilesAndFoldersAndStartsTheRun) {
 
     writeFile(folder + "/notes.txt", "text");
     model.chooseFilesToAnalyze();
-    harness.chooser->answer(QList<QUrl>{fileUrl(folder)});
+    harness.chooser->answer(QList<QUrl>{QUrl::fromLocalFile(folder)});
     ASSERT_TRUE(model.progress());
     EXPECT_EQ(model.progress()->action, "Finding audio files…");
     // While busy no second panel opens.
@@ -222,7 +222,7 @@ TEST_F(AnalysisRun, TheOpenPanelAsksForFilesAndFoldersAndStartsTheRun) {
 TEST_F(AnalysisRun, ABatchWhoseModelIsDestroyedDuringAnItemSavesNothingMore) {
     ManualSleeper gate;
     TonwickModel::Sleeper wait = gate.sleeper();
-    const TonwickReport report = makeModelReport("late");
+    const TonwickReport report = test::makeReport({.seed = "late", .measuredAt = 1000});
     auto step = [wait, report](TonwickModel::ProgressCallback, std::stop_token token) {
         return reportAfterWait(wait, report, std::move(token));
     };

@@ -1,5 +1,5 @@
-#include "ModelHarness.h"
 #include "RunsFixtures.h"
+#include "support/ModelFixture.h"
 
 #include <QLocale>
 
@@ -12,14 +12,14 @@ protected:
         QLocale::setDefault(QLocale("en_US"));
         makeTone(track, 1, 440);
         makeTone(other, 1, 880);
-        harness.start();
-        harness.analyze({fileUrl(track), fileUrl(other)});
+        harness.restart();
+        harness.analyze({QUrl::fromLocalFile(track), QUrl::fromLocalFile(other)});
         ASSERT_EQ(harness.model->reports().size(), 2);
         for (const TonwickReport& report : harness.model->reports()) {
-            if (report.originalFile == fileUrl(track))
+            if (report.originalFile == QUrl::fromLocalFile(track))
                 original = report;
         }
-        ASSERT_EQ(original.originalFile, fileUrl(track));
+        ASSERT_EQ(original.originalFile, QUrl::fromLocalFile(track));
     }
 
     // Stores an edited, published version of the track's report and starts a new model on it.
@@ -29,8 +29,8 @@ protected:
         edited.metadata.year = 1971;
         edited.publicID = "published-identifier";
         edited.albumArtist = "Earlier Album Artist";
-        harness.store.save(edited);
-        harness.start();
+        harness.storage.save(edited);
+        harness.restart();
         ASSERT_EQ(harness.model->reports().size(), 2);
         original = *harness.listed(original.id);
     }
@@ -46,7 +46,7 @@ protected:
     QString folder = freshTestFolder("files");
     QString track = folder + "/track.flac";
     QString other = folder + "/other.flac";
-    ModelHarness harness;
+    test::ModelFixture harness;
     TonwickReport original;
 };
 
@@ -69,20 +69,20 @@ TEST_F(Reanalysis, FromTheRecordedFileKeepsIdentityDetailsAndPlace) {
 }
 
 TEST_F(Reanalysis, ALocatedFileIsVerifiedEvenWhenItIsTheRecordedOne) {
-    reanalyze(fileUrl(track), "Verifying the original file…");
+    reanalyze(QUrl::fromLocalFile(track), "Verifying the original file…");
     EXPECT_EQ(harness.model->status(), "1 report saved.");
-    EXPECT_EQ(harness.listed(original.id)->originalFile, fileUrl(track));
+    EXPECT_EQ(harness.listed(original.id)->originalFile, QUrl::fromLocalFile(track));
 
     const QString moved = folder + "/moved/track copy.flac";
     QDir().mkpath(folder + "/moved");
     ASSERT_TRUE(QFile::copy(track, moved));
-    reanalyze(fileUrl(moved), "Verifying the original file…");
+    reanalyze(QUrl::fromLocalFile(moved), "Verifying the original file…");
     EXPECT_EQ(harness.model->status(), "1 report saved.");
-    EXPECT_EQ(harness.listed(original.id)->originalFile, fileUrl(moved));
+    EXPECT_EQ(harness.listed(original.id)->originalFile, QUrl::fromLocalFile(moved));
 }
 
 TEST_F(Reanalysis, ALocatedFileWithAnotherFingerprintIsRefused) {
-    reanalyze(fileUrl(other), "Verifying the original file…");
+    reanalyze(QUrl::fromLocalFile(other), "Verifying the original file…");
     EXPECT_EQ(harness.model->issue(),
               "This file doesn’t match the original audio file. Choose the original file for this report.");
     EXPECT_EQ(harness.model->status(), "");
@@ -98,14 +98,14 @@ TEST_F(Reanalysis, AMissingFileAsksToReconnectTheDrive) {
 }
 
 TEST_F(Reanalysis, ALocatedFolderIsNotTheOriginalFile) {
-    reanalyze(fileUrl(folder), "Verifying the original file…");
+    reanalyze(QUrl::fromLocalFile(folder), "Verifying the original file…");
     EXPECT_EQ(harness.model->issue(), "Choose the original audio file.");
 }
 
 TEST_F(Reanalysis, CancellingTheFingerprintEndsWithCanceledAndKeepsTheReport) {
     {
         QueueHold hold(inspectionQueue());
-        harness.model->reanalyze(original, fileUrl(track));
+        harness.model->reanalyze(original, QUrl::fromLocalFile(track));
         ASSERT_TRUE(harness.model->work());
         harness.model->work()->cancel();
     }
@@ -136,7 +136,7 @@ TEST_F(Reanalysis, TheLocatePanelAndReportsOfCDsAndUnknownReports) {
     EXPECT_TRUE(request.chooseFiles);
     EXPECT_FALSE(request.chooseFolders);
     EXPECT_FALSE(request.allowsMultipleSelection);
-    harness.chooser->answer(QList<QUrl>{fileUrl(track)});
+    harness.chooser->answer(QList<QUrl>{QUrl::fromLocalFile(track)});
     ASSERT_TRUE(model.progress());
     EXPECT_EQ(model.progress()->action, "Verifying the original file…");
     ASSERT_TRUE(waitUntilIdle(model, 60000));
@@ -144,11 +144,11 @@ TEST_F(Reanalysis, TheLocatePanelAndReportsOfCDsAndUnknownReports) {
     TonwickReport cd = original;
     cd.id = "disc:1";
     cd.source = PublishedInspection::Source::cd;
-    harness.store.save(cd);
-    harness.start();
+    harness.storage.save(cd);
+    harness.restart();
     harness.model->chooseOriginalFile(cd);
     EXPECT_EQ(harness.chooser->requests.size(), 1u);
-    harness.model->reanalyze(cd, fileUrl(track));
+    harness.model->reanalyze(cd, QUrl::fromLocalFile(track));
     EXPECT_FALSE(harness.model->isBusy());
 
     TonwickReport unknown = original;

@@ -1,22 +1,20 @@
 #include "library/ReportMerge.h"
+#include "support/SampleReports.h"
 
 #include <gtest/gtest.h>
 
 namespace tonwick {
 namespace {
 
-TonwickReport sampleReport(const QString& fingerprint, const QString& title) {
-    TonwickReport report;
-    report.id = fingerprint;
-    report.measurement.codec = QStringLiteral("flac");
-    report.measurement.fingerprint = fingerprint;
-    report.metadata.title = title;
-    report.metadata.artist = title + QStringLiteral(" artist");
-    report.metadata.album = title + QStringLiteral(" album");
-    report.metadata.trackNumber = title.size();
-    report.metadata.catalogNumbers = {title + QStringLiteral("-1")};
+// A report whose details all name its title, so that a merge shows where each one came from.
+TonwickReport titledReport(const QString& fingerprint, const QString& title) {
+    TonwickReport report = test::makeReport({.seed = fingerprint,
+                                             .title = title,
+                                             .artist = title + QStringLiteral(" artist"),
+                                             .album = title + QStringLiteral(" album"),
+                                             .trackNumber = title.size(),
+                                             .catalogNumbers = {title + QStringLiteral("-1")}});
     report.duration = title.size();
-    report.originalFile = QUrl::fromLocalFile(QStringLiteral("/music/") + title + QStringLiteral(".flac"));
     return report;
 }
 
@@ -37,14 +35,14 @@ class MergeRule : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeRule, TakesOnlyWhatTheRuleAllows) {
     const MergeCase& c = GetParam();
-    TonwickReport earlier = sampleReport(QStringLiteral("aaaa"), QStringLiteral("Edited"));
+    TonwickReport earlier = titledReport(QStringLiteral("aaaa"), QStringLiteral("Edited"));
     earlier.isPrivate = c.earlierPrivate;
     earlier.publicID = QStringLiteral("public-earlier");
     earlier.albumArtist = QStringLiteral("Earlier Album Artist");
     earlier.awaitingAutomaticPublication = true;
     earlier.metadata.year = 1999;
 
-    TonwickReport fresh = sampleReport(c.sameFingerprint ? QStringLiteral("aaaa") : QStringLiteral("bbbb"),
+    TonwickReport fresh = titledReport(c.sameFingerprint ? QStringLiteral("aaaa") : QStringLiteral("bbbb"),
                                        QStringLiteral("Tagged"));
     fresh.id = earlier.id;
     fresh.isPrivate = c.newPrivate;
@@ -90,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 TEST(ReanalyzedReport, KeepsIdentityAndDetailsTakesTheNewMeasurement) {
-    TonwickReport earlier = sampleReport(QStringLiteral("aaaa"), QStringLiteral("Edited"));
+    TonwickReport earlier = titledReport(QStringLiteral("aaaa"), QStringLiteral("Edited"));
     earlier.source = PublishedInspection::Source::local;
     earlier.publicID = QStringLiteral("public");
     earlier.awaitingAutomaticPublication = true;
     earlier.albumArtist = QStringLiteral("Earlier Album Artist");
-    TonwickReport fresh = sampleReport(QStringLiteral("aaaa"), QStringLiteral("Tagged"));
+    TonwickReport fresh = titledReport(QStringLiteral("aaaa"), QStringLiteral("Tagged"));
     fresh.id = QStringLiteral("other-id");
     fresh.measurement.codec = QStringLiteral("new codec");
     fresh.albumArtist = QStringLiteral("New Album Artist");
@@ -118,7 +116,7 @@ TEST(ReanalyzedReport, KeepsIdentityAndDetailsTakesTheNewMeasurement) {
 }
 
 TEST(ReanalyzedReport, IsPrivateWhenEitherIs) {
-    const TonwickReport base = sampleReport(QStringLiteral("aaaa"), QStringLiteral("Track"));
+    const TonwickReport base = titledReport(QStringLiteral("aaaa"), QStringLiteral("Track"));
     for (const auto& [earlierPrivate, freshPrivate] :
          {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
         TonwickReport earlier = base;

@@ -1,5 +1,5 @@
-#include "ModelHarness.h"
 #include "RunsFixtures.h"
+#include "support/ModelFixture.h"
 
 #include <QLocale>
 
@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         QLocale::setDefault(QLocale("en_US"));
         QDir().mkpath(rips);
-        harness.start();
+        harness.restart();
     }
 
     TonwickModel& model() { return *harness.model; }
@@ -22,7 +22,7 @@ protected:
     void chooseRips() {
         const std::size_t before = sleeps();
         model().chooseRipFolder();
-        harness.chooser->answer(QList<QUrl>{fileUrl(rips)});
+        harness.chooser->answer(QList<QUrl>{QUrl::fromLocalFile(rips)});
         ASSERT_TRUE(model().progress());
         EXPECT_EQ(model().progress()->action, "Preparing rip folder…");
         ASSERT_TRUE(waitUntilIdle(model()));
@@ -63,7 +63,7 @@ protected:
     }
 
     std::optional<RipFolderWatch> savedWatch() const {
-        return loadRipFolderWatch(ripFolderStateFile(harness.store.directory));
+        return loadRipFolderWatch(ripFolderStateFile(harness.storage.directory));
     }
 
     void expectOnlyTwelveSecondSleeps() const {
@@ -73,7 +73,7 @@ protected:
 
     QString root = freshTestFolder("rips");
     QString rips = root + "/Rips";
-    ModelHarness harness;
+    test::ModelFixture harness;
 };
 
 TEST_F(RipFolderMonitor, ANewTrackIsAnalysedOnceTwoScansSawItUnchanged) {
@@ -93,7 +93,7 @@ TEST_F(RipFolderMonitor, ANewTrackIsAnalysedOnceTwoScansSawItUnchanged) {
 
     scan();
     ASSERT_EQ(model().reports().size(), 1);
-    EXPECT_EQ(model().reports()[0].originalFile, fileUrl(rips + "/Disc 1/01 New.flac"));
+    EXPECT_EQ(model().reports()[0].originalFile, QUrl::fromLocalFile(rips + "/Disc 1/01 New.flac"));
     EXPECT_EQ(model().status(), "1 report saved.");
     EXPECT_EQ(model().issue(), std::nullopt);
     EXPECT_TRUE(model().ripWatch()->handled.contains("Disc 1/01 New.flac"));
@@ -120,7 +120,7 @@ TEST_F(RipFolderMonitor, AGrowingFileWaitsUntilItStopsChangingAndAnEmptyOneIsNev
 
     scan();
     ASSERT_EQ(model().reports().size(), 1);
-    EXPECT_EQ(model().reports()[0].originalFile, fileUrl(rips + "/growing.flac"));
+    EXPECT_EQ(model().reports()[0].originalFile, QUrl::fromLocalFile(rips + "/growing.flac"));
     scan();
     scan();
     EXPECT_EQ(model().reports().size(), 1);
@@ -141,7 +141,7 @@ TEST_F(RipFolderMonitor, ARemovedReportStaysRemovedUntilItsFileChangesAlsoAfterA
     EXPECT_EQ(model().ripWatch()->handled.value("track.flac"), analysed.measurement.fileStamp);
 
     const std::size_t before = sleeps();
-    harness.start();
+    harness.restart();
     waitForMonitorSleep(before);
     scan();
     scan();
@@ -163,7 +163,7 @@ TEST_F(RipFolderMonitor, PausingAndResumingPersistAcrossARestart) {
     ASSERT_TRUE(waitUntil([&] { return harness.sleeper.pendingCount() == 0; }));
 
     const std::size_t before = sleeps();
-    harness.start();
+    harness.restart();
     ASSERT_TRUE(model().ripWatch());
     EXPECT_FALSE(model().ripWatch()->enabled);
     makeTone(rips + "/new.flac", 1, 440);
@@ -260,7 +260,7 @@ TEST_F(RipFolderMonitor, ATrackThatChangesBeforeItsFingerprintIsCountedAndTriedO
     EXPECT_EQ(model().status(), "1 report saved.");
     EXPECT_EQ(model().issue(), "Couldn’t read 1 new FLAC file in the rip folder.");
     ASSERT_EQ(model().reports().size(), 1);
-    EXPECT_EQ(model().reports()[0].originalFile, fileUrl(rips + "/b.flac"));
+    EXPECT_EQ(model().reports()[0].originalFile, QUrl::fromLocalFile(rips + "/b.flac"));
 
     makeTone(rips + "/a.flac", 1, 440);
     scan();
@@ -275,7 +275,7 @@ TEST_F(RipFolderMonitor, AScanWhileAUnitRunsIsSkippedAndLeavesTheLastStampsAlone
     scan();
     {
         QueueHold hold(inspectionQueue());
-        model().analyzeFiles({fileUrl(root + "/elsewhere.flac")});
+        model().analyzeFiles({QUrl::fromLocalFile(root + "/elsewhere.flac")});
         ASSERT_TRUE(
             waitUntil([&] { return model().progress() && model().progress()->item == "elsewhere.flac"; }));
         makeTone(rips + "/track.flac", 2, 440);
@@ -296,7 +296,7 @@ TEST_F(RipFolderMonitor, AScanWhileAUnitRunsIsSkippedAndLeavesTheLastStampsAlone
 
 TEST_F(RipFolderMonitor, AFailedStateSaveLosesTheHandledEntriesButNotTheReports) {
     chooseRips();
-    const QString stateFile = ripFolderStateFile(harness.store.directory).toLocalFile();
+    const QString stateFile = ripFolderStateFile(harness.storage.directory).toLocalFile();
     ASSERT_TRUE(QFile::remove(stateFile));
     ASSERT_TRUE(QDir().mkpath(stateFile));
     makeTone(rips + "/track.flac", 1, 440);
@@ -322,7 +322,7 @@ TEST_F(RipFolderMonitor, CancellingTheChoiceWhileListingChangesNothing) {
     model().chooseRipFolder();
     {
         QueueHold hold(libraryQueue());
-        harness.chooser->answer(QList<QUrl>{fileUrl(rips)});
+        harness.chooser->answer(QList<QUrl>{QUrl::fromLocalFile(rips)});
         model().work()->cancel();
     }
     ASSERT_TRUE(waitUntilIdle(model()));
@@ -342,23 +342,23 @@ TEST_F(RipFolderMonitor, ChoosingTheSameFolderThroughALinkKeepsItsTracksAndAnoth
 
     model().chooseRipFolder();
     EXPECT_EQ(harness.chooser->requests.back().startingFolder, first.folder);
-    harness.chooser->answer(QList<QUrl>{fileUrl(root + "/Rips link")});
+    harness.chooser->answer(QList<QUrl>{QUrl::fromLocalFile(root + "/Rips link")});
     ASSERT_TRUE(waitUntilIdle(model()));
     EXPECT_EQ(model().status(), "Watching Rips for new FLAC tracks.");
     EXPECT_EQ(model().ripWatch(), first);
 
     makeTone(root + "/Other/x.flac", 1, 660);
     model().chooseRipFolder();
-    harness.chooser->answer(QList<QUrl>{fileUrl(root + "/Other")});
+    harness.chooser->answer(QList<QUrl>{QUrl::fromLocalFile(root + "/Other")});
     ASSERT_TRUE(waitUntilIdle(model()));
     EXPECT_EQ(model().status(), "Watching Other for new FLAC tracks.");
     EXPECT_EQ(model().ripWatch()->handled.keys(), QStringList{"x.flac"});
 
     model().chooseRipFolder();
-    harness.chooser->answer(QList<QUrl>{fileUrl(root + "/missing")});
+    harness.chooser->answer(QList<QUrl>{QUrl::fromLocalFile(root + "/missing")});
     ASSERT_TRUE(waitUntilIdle(model()));
     EXPECT_TRUE(model().issue());
-    EXPECT_EQ(model().ripWatch()->folder, fileUrl(root + "/Other"));
+    EXPECT_EQ(model().ripWatch()->folder, QUrl::fromLocalFile(root + "/Other"));
     EXPECT_EQ(savedWatch(), model().ripWatch());
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Fixtures for the analysis-run and rip-folder tests: tone files made with the real ffmpeg, a hold on a work
-// queue that keeps its next closures waiting until released, and a count of this process's children.
+// Fixtures for the analysis-run and rip-folder tests: small files, a hold on a work queue that keeps its next
+// closures waiting until released, and a count of this process's children.
 
 #include "platform/WorkQueue.h"
 #include "support/AudioFixtures.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,24 +17,7 @@
 #include <memory>
 #include <ostream>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* stream) {
-    *stream << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QUrl& url, std::ostream* stream) {
-    *stream << url.toString().toStdString();
-}
-
 namespace tonwick::test {
-
-// Writes a stereo sine tone of the given length and pitch; the codec follows the file's extension.
-inline void makeTone(const QString& path, double seconds, int frequency) {
-    QDir().mkpath(QFileInfo(path).path());
-    makeAudioFixture(
-        path,
-        lavfi(QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(frequency).arg(seconds)) +
-            QStringList{"-ac", "2"});
-}
 
 inline void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());

@@ -8,7 +8,6 @@
 namespace tonwick {
 namespace {
 
-using test::ModelUnderTest;
 using SaveOutcome = TonwickModel::SaveOutcome;
 
 TonwickReport readReportFile(const QString& path) {
@@ -18,8 +17,8 @@ TonwickReport readReportFile(const QString& path) {
 }
 
 TEST(TonwickModelEditing, UnchangedDetailsStartNothing) {
-    ModelUnderTest t;
-    const TonwickReport report = test::makeModelReport("a");
+    test::ModelFixture t;
+    const TonwickReport report = test::makeReport({.seed = "a", .measuredAt = 1000});
     t.load({report});
     TonwickModel& model = *t.model;
     model.setIssue(QString("kept"));
@@ -30,14 +29,14 @@ TEST(TonwickModelEditing, UnchangedDetailsStartNothing) {
 }
 
 TEST(TonwickModelEditing, EditingAPublishedReportClearsOnlyItsPublicIdentifier) {
-    ModelUnderTest t;
-    TonwickReport report = test::makeModelReport("a", 2000);
+    test::ModelFixture t;
+    TonwickReport report = test::makeReport({.seed = "a", .measuredAt = 2000});
     report.publicID = QString(64, 'f');
     report.isPrivate = false;
     report.albumArtist = QString("Album Artist");
     report.awaitingAutomaticPublication = true;
     report.metadata.catalogNumbers = {"CAT-1", "CAT-2"};
-    const TonwickReport other = test::makeModelReport("b", 1000);
+    const TonwickReport other = test::makeReport({.seed = "b", .measuredAt = 1000});
     t.load({report, other});
     TonwickModel& model = *t.model;
 
@@ -59,9 +58,9 @@ TEST(TonwickModelEditing, EditingAPublishedReportClearsOnlyItsPublicIdentifier) 
 }
 
 TEST(TonwickModelEditing, TheReportPassedInIsSavedEvenWhenTheListedCopyDiffers) {
-    ModelUnderTest t;
-    const TonwickReport listed = test::makeModelReport("a", 2000);
-    const TonwickReport first = test::makeModelReport("first", 3000);
+    test::ModelFixture t;
+    const TonwickReport listed = test::makeReport({.seed = "a", .measuredAt = 2000});
+    const TonwickReport first = test::makeReport({.seed = "first", .measuredAt = 3000});
     t.load({listed, first});
     TonwickReport sheetCopy = listed;
     sheetCopy.albumArtist = QString("From the sheet");
@@ -78,10 +77,10 @@ TEST(TonwickModelEditing, TheReportPassedInIsSavedEvenWhenTheListedCopyDiffers) 
 }
 
 TEST(TonwickModelEditing, AReportNoLongerListedGoesToTheFront) {
-    ModelUnderTest t;
-    const TonwickReport listed = test::makeModelReport("listed");
+    test::ModelFixture t;
+    const TonwickReport listed = test::makeReport({.seed = "listed", .measuredAt = 1000});
     t.load({listed});
-    const TonwickReport gone = test::makeModelReport("gone");
+    const TonwickReport gone = test::makeReport({.seed = "gone", .measuredAt = 1000});
     PublishedInspection::Metadata edited = gone.metadata;
     edited.artist = "Someone";
     ASSERT_EQ(t.model->saveTrackDetails(gone, edited), SaveOutcome::started);
@@ -92,8 +91,8 @@ TEST(TonwickModelEditing, AReportNoLongerListedGoesToTheFront) {
 }
 
 TEST(TonwickModelEditing, EditsWhileBusyAreRefusedNotDropped) {
-    ModelUnderTest t;
-    const TonwickReport report = test::makeModelReport("a");
+    test::ModelFixture t;
+    const TonwickReport report = test::makeReport({.seed = "a", .measuredAt = 1000});
     PublishedInspection::Metadata edited = report.metadata;
     edited.title = "Edited";
     // Loading counts as busy.
@@ -119,8 +118,8 @@ TEST(TonwickModelEditing, EditsWhileBusyAreRefusedNotDropped) {
 }
 
 TEST(TonwickModelEditing, FailedWriteLeavesListAndFileAsTheyWere) {
-    ModelUnderTest t;
-    const TonwickReport report = test::makeModelReport("a");
+    test::ModelFixture t;
+    const TonwickReport report = test::makeReport({.seed = "a", .measuredAt = 1000});
     t.load({report});
     // A non-empty folder in the report file's place makes the atomic replace fail.
     const QString path = t.reportFile(report);

@@ -8,8 +8,6 @@
 namespace tonwick {
 namespace {
 
-using test::ModelUnderTest;
-
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -25,7 +23,7 @@ QStringList ids(const QList<TonwickReport>& reports) {
 }
 
 TEST(TonwickModelLoading, NewFolderGivesAnEmptyLibrary) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     QSignalSpy loading(t.model.get(), &TonwickModel::loadingChanged);
     QSignalSpy loaded(t.model.get(), &TonwickModel::loadedChanged);
     t.load();
@@ -43,11 +41,11 @@ TEST(TonwickModelLoading, NewFolderGivesAnEmptyLibrary) {
 }
 
 TEST(TonwickModelLoading, ReportsNewestFirstWithTheNewestSelected) {
-    ModelUnderTest t;
-    const TonwickReport old = test::makeModelReport("old", 100);
-    const TonwickReport undated = test::makeModelReport("undated", std::nullopt);
-    const TonwickReport newest = test::makeModelReport("newest", 300);
-    const TonwickReport middle = test::makeModelReport("middle", 200);
+    test::ModelFixture t;
+    const TonwickReport old = test::makeReport({.seed = "old", .measuredAt = 100});
+    const TonwickReport undated = test::makeReport({.seed = "undated", .measuredAt = std::nullopt});
+    const TonwickReport newest = test::makeReport({.seed = "newest", .measuredAt = 300});
+    const TonwickReport middle = test::makeReport({.seed = "middle", .measuredAt = 200});
     t.load({old, undated, newest, middle});
     EXPECT_EQ(ids(t.model->reports()), (QStringList{newest.id, middle.id, old.id, undated.id}));
     EXPECT_EQ(t.model->selection(), QSet<QString>{newest.id});
@@ -55,9 +53,9 @@ TEST(TonwickModelLoading, ReportsNewestFirstWithTheNewestSelected) {
 }
 
 TEST(TonwickModelLoading, RunsOnce) {
-    ModelUnderTest t;
-    t.load({test::makeModelReport("first")});
-    t.storage.save(test::makeModelReport("second"));
+    test::ModelFixture t;
+    t.load({test::makeReport({.seed = "first", .measuredAt = 1000})});
+    t.storage.save(test::makeReport({.seed = "second", .measuredAt = 1000}));
     QSignalSpy reports(t.model.get(), &TonwickModel::reportsChanged);
     QCoro::waitFor(t.model->load());
     EXPECT_EQ(reports.count(), 0);
@@ -65,8 +63,8 @@ TEST(TonwickModelLoading, RunsOnce) {
 }
 
 TEST(TonwickModelLoading, BusyUntilTheLoadEnds) {
-    ModelUnderTest t;
-    t.storage.save(test::makeModelReport("a"));
+    test::ModelFixture t;
+    t.storage.save(test::makeReport({.seed = "a", .measuredAt = 1000}));
     auto load = t.model->load();
     EXPECT_TRUE(t.model->loaded());
     EXPECT_TRUE(t.model->loading());
@@ -83,11 +81,11 @@ TEST(TonwickModelLoading, BusyUntilTheLoadEnds) {
 }
 
 TEST(TonwickModelLoading, UnreadableReportFilesAreNamedWithoutACount) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     const QString folder = t.storage.directory.toLocalFile();
     writeFile(folder + "/broken.json", "{not json");
     writeFile(folder + "/" + ReportStorage::reportFileName("x"), "[]");
-    t.load({test::makeModelReport("good")});
+    t.load({test::makeReport({.seed = "good", .measuredAt = 1000})});
     EXPECT_EQ(t.model->issue(), QString("Some saved reports couldn’t be read. Their files were kept."));
     EXPECT_EQ(t.model->reports().size(), 1);
     EXPECT_TRUE(QFile::exists(folder + "/broken.json"));
@@ -98,7 +96,7 @@ TEST(TonwickModelLoading, FailedCatalogueReadIsTheIssueAndLoadingStillEnds) {
     writeFile(application + "/Reports", "a file where the folder should be");
     const QByteArray state = RipFolderWatch{QUrl::fromLocalFile("/rips"), false, {}}.toJson().dump().c_str();
     writeFile(application + "/Rip Folder.json", state);
-    ModelUnderTest t(ReportStorage{QUrl::fromLocalFile(application + "/Reports/")});
+    test::ModelFixture t(ReportStorage{QUrl::fromLocalFile(application + "/Reports/")});
     t.load();
     ASSERT_TRUE(t.model->issue());
     EXPECT_FALSE(t.model->issue()->isEmpty());
@@ -109,7 +107,7 @@ TEST(TonwickModelLoading, FailedCatalogueReadIsTheIssueAndLoadingStillEnds) {
 }
 
 TEST(TonwickModelLoading, StoredRipWatchIsRead) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     const RipFolderWatch watch{
         QUrl::fromLocalFile("/music/Rips"), false, {{"a.flac", {10, Timestamp{5.25}}}}};
     saveRipFolderWatch(watch, QUrl::fromLocalFile(t.stateFile()));
@@ -119,7 +117,7 @@ TEST(TonwickModelLoading, StoredRipWatchIsRead) {
 }
 
 TEST(TonwickModelLoading, BadStateFileIsTheRipIssueAndStaysOnDisk) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     const QByteArray bad = R"({"folder":"file:///music/Rips","enabled":true})";
     writeFile(t.stateFile(), bad);
     writeFile(t.storage.directory.toLocalFile() + "/broken.json", "{");

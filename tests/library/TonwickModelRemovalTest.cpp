@@ -12,8 +12,6 @@
 namespace tonwick {
 namespace {
 
-using test::ModelUnderTest;
-
 QStringList ids(const QList<TonwickReport>& reports) {
     QStringList result;
     for (const TonwickReport& report : reports)
@@ -24,20 +22,20 @@ QStringList ids(const QList<TonwickReport>& reports) {
 QList<TonwickReport> numberedReports(int count) {
     QList<TonwickReport> reports;
     for (int i = 0; i < count; ++i)
-        reports << test::makeModelReport(QString("r%1").arg(i), 1000.0 - i);
+        reports << test::makeReport({.seed = QString("r%1").arg(i), .measuredAt = 1000.0 - i});
     return reports;
 }
 
 // Makes the report's file impossible to delete: a non-empty folder in its place.
-void blockDeletion(const ModelUnderTest& t, const TonwickReport& report) {
+void blockDeletion(const test::ModelFixture& t, const TonwickReport& report) {
     const QString path = t.reportFile(report);
     QFile::remove(path);
     QDir().mkpath(path + "/occupied");
 }
 
 TEST(TonwickModelRemoval, UnknownIdentitiesQueueNothing) {
-    ModelUnderTest t;
-    t.load({test::makeModelReport("a")});
+    test::ModelFixture t;
+    t.load({test::makeReport({.seed = "a", .measuredAt = 1000})});
     QSignalSpy queued(t.model.get(), &TonwickModel::queuedRemovalIDsChanged);
     t.model->queueRemoval({"unknown"});
     EXPECT_EQ(queued.count(), 0);
@@ -46,7 +44,7 @@ TEST(TonwickModelRemoval, UnknownIdentitiesQueueNothing) {
 }
 
 TEST(TonwickModelRemoval, FailedDeletionKeepsThatReportAndNamesIt) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     const auto reports = numberedReports(3);
     t.load(reports);
     TonwickModel& model = *t.model;
@@ -68,7 +66,7 @@ TEST(TonwickModelRemoval, FailedDeletionKeepsThatReportAndNamesIt) {
 }
 
 TEST(TonwickModelRemoval, MissingFileCountsAsRemovedAndOtherReportsKeepTheirOrder) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     const auto reports = numberedReports(4);
     t.load(reports);
     ASSERT_TRUE(QFile::remove(t.reportFile(reports[2])));
@@ -86,7 +84,7 @@ TEST(TonwickModelRemoval, MissingFileCountsAsRemovedAndOtherReportsKeepTheirOrde
 }
 
 TEST(TonwickModelRemoval, CancelledAfterTwoDeletionsRemovesTwoAndForgetsTheRest) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     const auto reports = numberedReports(5);
     t.load(reports);
     TonwickModel& model = *t.model;
@@ -108,7 +106,7 @@ TEST(TonwickModelRemoval, CancelledAfterTwoDeletionsRemovesTwoAndForgetsTheRest)
 }
 
 TEST(TonwickModelRemoval, CancelledSilentPassQueuesTheRestAgain) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     const auto reports = numberedReports(3);
     t.load(reports);
     TonwickModel& model = *t.model;
@@ -157,12 +155,12 @@ protected:
     }
 
     TonwickReport trackReport(const QString& seed, const QString& path, double measuredAt) {
-        TonwickReport report = test::makeModelReport(seed, measuredAt);
+        TonwickReport report = test::makeReport({.seed = seed, .measuredAt = measuredAt});
         report.originalFile = QUrl::fromLocalFile(path);
         return report;
     }
 
-    ModelUnderTest t;
+    test::ModelFixture t;
     QString rips;
     QString link;
 };
@@ -226,10 +224,10 @@ TEST_F(RipFolderRemoval, NothingNewToRecordWritesNothing) {
 TEST_F(RipFolderRemoval, StateFileThatCannotBeSavedStopsTheRemoval) {
     const TonwickReport report = trackReport("one", rips + "/Album/01.flac", 500);
     const RipFolderWatch watch{QUrl::fromLocalFile(rips), false, {}};
-    loadWith({report, test::makeModelReport("plain", 100)}, watch);
+    loadWith({report, test::makeReport({.seed = "plain", .measuredAt = 100})}, watch);
     ASSERT_TRUE(QFile::remove(t.stateFile()));
     QDir().mkpath(t.stateFile() + "/occupied");
-    t.model->queueRemoval({report.id, test::makeModelReport("plain").id});
+    t.model->queueRemoval({report.id, test::makeReport({.seed = "plain", .measuredAt = 1000}).id});
     ASSERT_TRUE(test::waitUntilIdle(*t.model));
     ASSERT_TRUE(t.model->issue());
     EXPECT_TRUE(t.model->issue()->startsWith("Couldn’t remove the selected reports. "))
@@ -243,8 +241,8 @@ TEST_F(RipFolderRemoval, StateFileThatCannotBeSavedStopsTheRemoval) {
 }
 
 TEST(TonwickModelRemoval, WithoutARipFolderTheStateFileIsNeverWritten) {
-    ModelUnderTest t;
-    const TonwickReport report = test::makeModelReport("a");
+    test::ModelFixture t;
+    const TonwickReport report = test::makeReport({.seed = "a", .measuredAt = 1000});
     t.load({report});
     t.model->queueRemoval({report.id});
     ASSERT_TRUE(test::waitUntilIdle(*t.model));

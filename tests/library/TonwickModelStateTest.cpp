@@ -7,15 +7,13 @@
 namespace tonwick {
 namespace {
 
-using test::ModelUnderTest;
-
 QSettings userDefaults() {
     return QSettings(QStringLiteral("Qorvel"), QStringLiteral("Tonwick"));
 }
 
 TEST(TonwickModelState, StartsEmptyAndLoading) {
     userDefaults().remove("automaticPublishingEnabled");
-    ModelUnderTest t;
+    test::ModelFixture t;
     const TonwickModel& model = *t.model;
     EXPECT_TRUE(model.reports().isEmpty());
     EXPECT_TRUE(model.selection().isEmpty());
@@ -35,7 +33,7 @@ TEST(TonwickModelState, StartsEmptyAndLoading) {
 }
 
 TEST(TonwickModelState, EqualAssignmentsNotifyNobody) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     TonwickModel& model = *t.model;
     QSignalSpy selection(&model, &TonwickModel::selectionChanged);
     QSignalSpy issue(&model, &TonwickModel::issueChanged);
@@ -65,9 +63,9 @@ TEST(TonwickModelState, EqualAssignmentsNotifyNobody) {
 }
 
 TEST(TonwickModelState, SelectedReportNeedsExactlyOneListedIdentity) {
-    ModelUnderTest t;
-    const TonwickReport a = test::makeModelReport("a", 2000);
-    const TonwickReport b = test::makeModelReport("b", 1000);
+    test::ModelFixture t;
+    const TonwickReport a = test::makeReport({.seed = "a", .measuredAt = 2000});
+    const TonwickReport b = test::makeReport({.seed = "b", .measuredAt = 1000});
     t.load({a, b});
     TonwickModel& model = *t.model;
 
@@ -84,7 +82,7 @@ TEST(TonwickModelState, SelectedReportNeedsExactlyOneListedIdentity) {
 }
 
 TEST(TonwickModelState, BusyWhileLoadingAndWhileAUnitRuns) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     TonwickModel& model = *t.model;
     EXPECT_TRUE(model.isBusy());
     t.load();
@@ -100,15 +98,15 @@ TEST(TonwickModelState, BusyWhileLoadingAndWhileAUnitRuns) {
 }
 
 TEST(TonwickModelState, PublishableReportsAreCompletePrivateFreeAndUnpublished) {
-    ModelUnderTest t;
-    TonwickReport complete1 = test::makeModelReport("complete1", 5000);
-    TonwickReport privateOne = test::makeModelReport("private", 4000);
+    test::ModelFixture t;
+    TonwickReport complete1 = test::makeReport({.seed = "complete1", .measuredAt = 5000});
+    TonwickReport privateOne = test::makeReport({.seed = "private", .measuredAt = 4000});
     privateOne.isPrivate = true;
-    TonwickReport published = test::makeModelReport("published", 3000);
+    TonwickReport published = test::makeReport({.seed = "published", .measuredAt = 3000});
     published.publicID = QString(64, 'a');
-    TonwickReport incomplete = test::makeModelReport("incomplete", 2000);
+    TonwickReport incomplete = test::makeReport({.seed = "incomplete", .measuredAt = 2000});
     incomplete.measurement.loudnessRange.reset();
-    TonwickReport complete2 = test::makeModelReport("complete2", 1000);
+    TonwickReport complete2 = test::makeReport({.seed = "complete2", .measuredAt = 1000});
     t.load({complete2, incomplete, published, privateOne, complete1});
 
     QStringList ids;
@@ -120,7 +118,7 @@ TEST(TonwickModelState, PublishableReportsAreCompletePrivateFreeAndUnpublished) 
 TEST(TonwickModelState, AutomaticPublishingSwitchIsStoredOnlyWhenItChanges) {
     userDefaults().remove("automaticPublishingEnabled");
     {
-        ModelUnderTest t;
+        test::ModelFixture t;
         QSignalSpy changed(t.model.get(), &TonwickModel::automaticPublishingEnabledChanged);
         t.model->setAutomaticPublishingEnabled(false);
         EXPECT_EQ(changed.count(), 0);
@@ -136,13 +134,13 @@ TEST(TonwickModelState, AutomaticPublishingSwitchIsStoredOnlyWhenItChanges) {
         userDefaults().setValue("automaticPublishingEnabled", true);
     }
     // A new model starts from the stored switch.
-    ModelUnderTest t;
+    test::ModelFixture t;
     EXPECT_TRUE(t.model->automaticPublishingEnabled());
     userDefaults().remove("automaticPublishingEnabled");
 }
 
 TEST(TonwickModelState, SwitchingOffLeavesAManualUnitRunningAndClearsTheAutomaticIssue) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
     model.setAutomaticPublishingEnabled(true);
@@ -163,7 +161,7 @@ TEST(TonwickModelState, SwitchingOffLeavesAManualUnitRunningAndClearsTheAutomati
 }
 
 TEST(TonwickModelState, SwitchingOffCancelsAnAutomaticUnit) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
     model.setAutomaticPublishingEnabled(true);

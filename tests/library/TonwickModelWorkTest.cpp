@@ -12,8 +12,6 @@
 namespace tonwick {
 namespace {
 
-using test::ModelUnderTest;
-
 // An operation that waits on the manual sleep, then fails with the given error when one is given.
 TonwickModel::Operation sleepingOperation(test::ManualSleeper& sleeper, bool* started = nullptr) {
     return [sleep = sleeper.sleeper(), started](std::stop_token token) {
@@ -33,7 +31,7 @@ TonwickModel::Operation failingOperation(std::exception_ptr error) {
 }
 
 TEST(TonwickModelWork, RefusedWhileTheLibraryLoads) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     TonwickModel& model = *t.model;
     model.setIssue(QString("kept"));
     bool started = false;
@@ -46,7 +44,7 @@ TEST(TonwickModelWork, RefusedWhileTheLibraryLoads) {
 }
 
 TEST(TonwickModelWork, OneUnitAtATime) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
     model.startWork("First…", false, sleepingOperation(t.sleeper));
@@ -63,7 +61,7 @@ TEST(TonwickModelWork, OneUnitAtATime) {
 }
 
 TEST(TonwickModelWork, StartSetsTheStateAtOnceAndRunsTheOperationOnALaterTurn) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
     QSignalSpy workChanged(&model, &TonwickModel::workChanged);
@@ -83,7 +81,7 @@ TEST(TonwickModelWork, StartSetsTheStateAtOnceAndRunsTheOperationOnALaterTurn) {
 }
 
 TEST(TonwickModelWork, FailedManualUnitShowsItsErrorAsTheIssue) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
     model.setIssue(QString("old"));
@@ -101,7 +99,7 @@ TEST(TonwickModelWork, FailedManualUnitShowsItsErrorAsTheIssue) {
 }
 
 TEST(TonwickModelWork, FailedAutomaticUnitLeavesTheManualTextsAlone) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
     model.startWork("Pausing rip folder…", false, sleepingOperation(t.sleeper));
@@ -132,7 +130,7 @@ QCoro::Task<> sleepThenFailDifferently(TonwickModel::Sleeper sleep, std::stop_to
 }
 
 TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
     model.startWork("Finding audio files…", false, sleepingOperation(t.sleeper));
@@ -165,9 +163,9 @@ TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
 }
 
 TEST(TonwickModelWork, RemovalsQueuedDuringAUnitRunRightAfterIt) {
-    ModelUnderTest t;
-    const TonwickReport a = test::makeModelReport("a", 2000);
-    const TonwickReport b = test::makeModelReport("b", 1000);
+    test::ModelFixture t;
+    const TonwickReport a = test::makeReport({.seed = "a", .measuredAt = 2000});
+    const TonwickReport b = test::makeReport({.seed = "b", .measuredAt = 1000});
     t.load({a, b});
     TonwickModel& model = *t.model;
     QStringList actions;
@@ -205,7 +203,7 @@ struct SummaryCase {
 
 TEST(TonwickModelWork, BatchSummaries) {
     QLocale::setDefault(QLocale("en_US"));
-    ModelUnderTest t;
+    test::ModelFixture t;
     TonwickModel& model = *t.model;
     const SummaryCase cases[] = {
         {1, 0, 0, false, "1 report saved.", nullptr},
@@ -235,7 +233,7 @@ TEST(TonwickModelWork, BatchSummaries) {
 }
 
 TEST(TonwickModelWork, ProgressReportsApplyOnlyToTheirItemAndNeverGoBack) {
-    ModelUnderTest t;
+    test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
     const QPointer<TonwickModel> weak(&model);

@@ -1,8 +1,8 @@
 #pragma once
 // Checks for the publishing key store's tests that never print a key, not even when they fail.
 
-#include "analysis/QtPrinters.h"
 #include "analysis/UserFacingError.h"
+#include "support/QtPrinters.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "reports/ReportAlbum.h"
-#include "reports/ReportSamples.h"
+#include "support/SampleReports.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 
 namespace tonwick {
 namespace {
-
-using test::sampleReport;
 
 class ReportAlbumTest : public ::testing::Test {
 protected:
@@ -22,7 +20,8 @@ private:
 };
 
 TonwickReport cdReport(const QString& disc, int track, const QString& album, const QString& artist) {
-    TonwickReport report = sampleReport(disc + QString::number(track), album, artist);
+    TonwickReport report =
+        test::makeReport({.seed = disc + QString::number(track), .artist = artist, .album = album});
     report.id = disc + ":" + QString::number(track);
     report.source = PublishedInspection::Source::cd;
     report.originalFile.reset();
@@ -30,7 +29,7 @@ TonwickReport cdReport(const QString& disc, int track, const QString& album, con
 }
 
 TEST_F(ReportAlbumTest, AlbumIdentity) {
-    TonwickReport report = sampleReport("a", " Blue \n", " The Band ");
+    TonwickReport report = test::makeReport({.seed = "a", .artist = " The Band ", .album = " Blue \n"});
     EXPECT_EQ(ReportAlbum::albumID(report), (ReportAlbum::ID{"blue", "the band", std::nullopt}));
     report.albumArtist = "  VARIOUS ";
     EXPECT_EQ(ReportAlbum::albumID(report), (ReportAlbum::ID{"blue", "various", std::nullopt}));
@@ -43,24 +42,29 @@ TEST_F(ReportAlbumTest, AlbumIdentity) {
     EXPECT_EQ(ReportAlbum::albumID(cdReport(disc, 3, "Live", "X")),
               (ReportAlbum::ID{"live", "x", std::nullopt}));
     // Lower-casing is the Unicode default mapping; composed and decomposed forms meet.
-    EXPECT_EQ(ReportAlbum::albumID(sampleReport("b", QString::fromUtf8("CAFE\xcc\x81"), "")).title,
-              ReportAlbum::albumID(sampleReport("c", QString::fromUtf8("caf\xc3\xa9"), "")).title);
+    EXPECT_EQ(ReportAlbum::albumID(
+                  test::makeReport({.seed = "b", .artist = "", .album = QString::fromUtf8("CAFE\xcc\x81")}))
+                  .title,
+              ReportAlbum::albumID(
+                  test::makeReport({.seed = "c", .artist = "", .album = QString::fromUtf8("caf\xc3\xa9")}))
+                  .title);
 }
 
 TEST_F(ReportAlbumTest, GroupingRules) {
     const QString disc1 = QString(43, u'A') + "=";
     const QString disc2 = QString(43, u'B') + "=";
-    TonwickReport variousByAlbumArtist = sampleReport("v1", "Hits", "Someone");
+    TonwickReport variousByAlbumArtist =
+        test::makeReport({.seed = "v1", .artist = "Someone", .album = "Hits"});
     variousByAlbumArtist.albumArtist = "Various";
     const QList<TonwickReport> reports{
-        sampleReport("n1", "", "A"),
-        sampleReport("n2", "  ", "B"),
-        sampleReport("b1", "Blue", "Artist"),
-        sampleReport("b2", " blue ", "Artist"),
+        test::makeReport({.seed = "n1", .artist = "A", .album = ""}),
+        test::makeReport({.seed = "n2", .artist = "B", .album = "  "}),
+        test::makeReport({.seed = "b1", .artist = "Artist", .album = "Blue"}),
+        test::makeReport({.seed = "b2", .artist = "Artist", .album = " blue "}),
         variousByAlbumArtist,
-        sampleReport("v2", "Hits", "Various"),
-        sampleReport("d1", "Duo", "One"),
-        sampleReport("d2", "Duo", "Two"),
+        test::makeReport({.seed = "v2", .artist = "Various", .album = "Hits"}),
+        test::makeReport({.seed = "d1", .artist = "One", .album = "Duo"}),
+        test::makeReport({.seed = "d2", .artist = "Two", .album = "Duo"}),
         cdReport(disc1, 1, "Blue", "Artist"),
         cdReport(disc1, 2, "", ""),
         cdReport(disc2, 1, "", "Someone"),
@@ -99,10 +103,10 @@ TEST_F(ReportAlbumTest, GroupingRules) {
 }
 
 TEST_F(ReportAlbumTest, Summary) {
-    TonwickReport a = sampleReport("a", "Album", "Artist");
-    TonwickReport b = sampleReport("b", "Album", "Artist");
-    TonwickReport c = sampleReport("c", "Album", "Artist");
-    TonwickReport d = sampleReport("d", "Album", "Artist");
+    TonwickReport a = test::makeReport({.seed = "a", .artist = "Artist", .album = "Album"});
+    TonwickReport b = test::makeReport({.seed = "b", .artist = "Artist", .album = "Album"});
+    TonwickReport c = test::makeReport({.seed = "c", .artist = "Artist", .album = "Album"});
+    TonwickReport d = test::makeReport({.seed = "d", .artist = "Artist", .album = "Album"});
     a.measurement.codec = "FLAC";
     b.measurement.codec = "AAC";
     b.measurement.bitDepth.reset();
@@ -153,7 +157,7 @@ TEST_F(ReportAlbumTest, Summary) {
 }
 
 TEST_F(ReportAlbumTest, AlbumWithoutValuesHasEmptySummaries) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     report.measurement.truePeak.reset();
     report.measurement.trackDynamics.reset();
     report.measurement.measuredAt.reset();
@@ -172,10 +176,13 @@ TEST_F(ReportAlbumTest, AlbumWithoutValuesHasEmptySummaries) {
 TEST_F(ReportAlbumTest, AlbumsSortByTitleArtistAndDisc) {
     const QString disc1 = QString(43, u'A') + "=";
     const QString disc2 = QString(43, u'a') + "=";
-    const QList<TonwickReport> reports{sampleReport("1", "Live 10", "X"), sampleReport("2", "live 2", "X"),
-                                       sampleReport("3", "Live 2", "b"),  cdReport(disc2, 1, "Same", ""),
-                                       cdReport(disc1, 1, "Same", ""),    sampleReport("4", "Same", ""),
-                                       sampleReport("5", "", "")};
+    const QList<TonwickReport> reports{test::makeReport({.seed = "1", .artist = "X", .album = "Live 10"}),
+                                       test::makeReport({.seed = "2", .artist = "X", .album = "live 2"}),
+                                       test::makeReport({.seed = "3", .artist = "b", .album = "Live 2"}),
+                                       cdReport(disc2, 1, "Same", ""),
+                                       cdReport(disc1, 1, "Same", ""),
+                                       test::makeReport({.seed = "4", .artist = "", .album = "Same"}),
+                                       test::makeReport({.seed = "5", .artist = "", .album = ""})};
     QStringList order;
     for (const ReportAlbum& album : ReportAlbum::albums(reports))
         order << album.title + "|" + album.artist + "|" + album.id.disc.value_or("-").left(1);

@@ -1,6 +1,6 @@
 #include "reports/ReportStorage.h"
 #include "platform/LocalPath.h"
-#include "reports/ReportSamples.h"
+#include "support/SampleReports.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -15,8 +15,6 @@
 
 namespace tonwick {
 namespace {
-
-using test::sampleReport;
 
 class ReportStorageTest : public ::testing::Test {
 protected:
@@ -76,16 +74,16 @@ TEST_F(ReportStorageTest, FirstLoadCreatesAPrivateFolder) {
 }
 
 TEST_F(ReportStorageTest, SavedReportsLoadNewestFirstWithUndatedLast) {
-    TonwickReport old = sampleReport("old");
+    TonwickReport old = test::makeReport({.seed = "old"});
     old.measurement.measuredAt = Timestamp{100};
-    TonwickReport newest = sampleReport("newest");
+    TonwickReport newest = test::makeReport({.seed = "newest"});
     newest.measurement.measuredAt = Timestamp{300};
-    TonwickReport undated = sampleReport("undated");
+    TonwickReport undated = test::makeReport({.seed = "undated"});
     undated.measurement.measuredAt.reset();
-    TonwickReport middle = sampleReport("middle");
+    TonwickReport middle = test::makeReport({.seed = "middle"});
     middle.measurement.measuredAt = Timestamp{200};
     // "???" in Base64 holds a "/", which the file name replaces.
-    TonwickReport slashed = sampleReport("slashed");
+    TonwickReport slashed = test::makeReport({.seed = "slashed"});
     slashed.id = "???";
     slashed.measurement.measuredAt = Timestamp{50};
     for (const TonwickReport& report : {old, undated, newest, middle, slashed})
@@ -106,7 +104,7 @@ TEST_F(ReportStorageTest, SavedReportsLoadNewestFirstWithUndatedLast) {
 }
 
 TEST_F(ReportStorageTest, SavingAgainReplacesTheFileWhole) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     storage_.save(report);
     report.metadata.title = "Second";
     report.publicID = "published";
@@ -118,14 +116,14 @@ TEST_F(ReportStorageTest, SavingAgainReplacesTheFileWhole) {
 }
 
 TEST_F(ReportStorageTest, FailedSaveKeepsTheEarlierFile) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     storage_.save(report);
     const QByteArray before = readFile(ReportStorage::reportFileName(report.id));
     TonwickReport broken = report;
     broken.duration = std::numeric_limits<double>::quiet_NaN();
     EXPECT_THROW(storage_.save(broken), json::Json::exception);
     // A folder in the report's place cannot be replaced by a file.
-    TonwickReport blocked = sampleReport("b");
+    TonwickReport blocked = test::makeReport({.seed = "b"});
     ASSERT_TRUE(QDir().mkpath(path(ReportStorage::reportFileName(blocked.id))));
     EXPECT_THROW(storage_.save(blocked), std::filesystem::filesystem_error);
     EXPECT_EQ(readFile(ReportStorage::reportFileName(report.id)), before);
@@ -133,10 +131,10 @@ TEST_F(ReportStorageTest, FailedSaveKeepsTheEarlierFile) {
 }
 
 TEST_F(ReportStorageTest, UnusableEntriesAreCountedOrIgnored) {
-    const TonwickReport valid = sampleReport("valid");
+    const TonwickReport valid = test::makeReport({.seed = "valid"});
     storage_.save(valid);
     const QByteArray validBytes = readFile(ReportStorage::reportFileName(valid.id));
-    const TonwickReport other = sampleReport("other");
+    const TonwickReport other = test::makeReport({.seed = "other"});
     const QString otherName = ReportStorage::reportFileName(other.id);
 
     // Ignored, not counted.
@@ -171,7 +169,7 @@ TEST_F(ReportStorageTest, UnusableEntriesAreCountedOrIgnored) {
 }
 
 TEST_F(ReportStorageTest, OnlyTheFileNamedAfterTheIdentityIsLoaded) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     storage_.save(report);
     writeFile("copy.json", readFile(ReportStorage::reportFileName(report.id)));
     const ReportStorage::Catalogue catalogue = load();
@@ -185,7 +183,7 @@ TEST_F(ReportStorageTest, LargeFoldersKeepOrderAndCounts) {
     QList<TonwickReport> saved;
     int broken = 0;
     for (int i = 0; i < 400; ++i) {
-        TonwickReport report = sampleReport(QString::number(i));
+        TonwickReport report = test::makeReport({.seed = QString::number(i)});
         report.measurement.measuredAt = Timestamp{1000.0 + (i * 7919) % 400};
         if (i % 50 == 0)
             report.measurement.measuredAt.reset();
@@ -210,7 +208,7 @@ TEST_F(ReportStorageTest, LargeFoldersKeepOrderAndCounts) {
 
 TEST_F(ReportStorageTest, CancellationBeforeTheFirstEntryEndsTheLoad) {
     for (const char* seed : {"a", "b", "c"})
-        storage_.save(sampleReport(seed));
+        storage_.save(test::makeReport({.seed = seed}));
     BlockingAudioWork::Cancellation cancellation;
     cancellation.cancel();
     EXPECT_THROW(storage_.loadCatalogue(cancellation), CancellationError);
@@ -222,12 +220,12 @@ TEST_F(ReportStorageTest, FolderErrorsEndTheLoad) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_THROW(load(), std::filesystem::filesystem_error);
-    EXPECT_THROW(storage_.save(sampleReport("a")), std::filesystem::filesystem_error);
+    EXPECT_THROW(storage_.save(test::makeReport({.seed = "a"})), std::filesystem::filesystem_error);
     QFile::remove(folder_);
 }
 
 TEST_F(ReportStorageTest, RemoveDeletesAndToleratesAMissingFile) {
-    const TonwickReport report = sampleReport("a");
+    const TonwickReport report = test::makeReport({.seed = "a"});
     storage_.save(report);
     storage_.remove(report);
     EXPECT_TRUE(entries().isEmpty());

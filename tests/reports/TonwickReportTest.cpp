@@ -1,8 +1,8 @@
 #include "reports/TonwickReport.h"
 #include "platform/LocalPath.h"
 #include "platform/json/JsonReader.h"
-#include "reports/ReportSamples.h"
 #include "support/JsonDocuments.h"
+#include "support/SampleReports.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -14,10 +14,9 @@ namespace tonwick {
 namespace {
 
 using json::Json;
-using test::sampleReport;
 
 TEST(TonwickReport, JsonRoundTripWritesOnlyPresentFields) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     const Json written = report.toJson();
     EXPECT_EQ(written.size(), 7u); // absent optionals are left out
     EXPECT_EQ(written.at("source"), "local");
@@ -40,7 +39,7 @@ TEST(TonwickReport, JsonRoundTripWritesOnlyPresentFields) {
 }
 
 TEST(TonwickReport, FastReaderReadsEncodedReportsExactly) {
-    TonwickReport report = test::sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     report.measurement.spectrum->decibels = {0.1, -1e-7, -99.99999999999999, 5e-324, -0.0};
     report.metadata.title = QString::fromUtf8("Tr\xc3\xa4"
                                               "ck \"one\"\n\\ \xf0\x9f\x8e\xb5");
@@ -50,7 +49,7 @@ TEST(TonwickReport, FastReaderReadsEncodedReportsExactly) {
 }
 
 TEST(TonwickReport, FileUrlKeepsBytesThatAreNotUtf8) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     const QByteArray path("/home/a/My Music/caf\xc3\xa9 \xff#?%.flac");
     report.originalFile = fileUrlFromPathBytes(path);
     const Json written = report.toJson();
@@ -63,7 +62,7 @@ TEST(TonwickReport, FileUrlKeepsBytesThatAreNotUtf8) {
 }
 
 TEST(TonwickReport, DecodingFailures) {
-    const Json valid = sampleReport("a").toJson();
+    const Json valid = test::makeReport({.seed = "a"}).toJson();
     struct Case {
         const char* name;
         std::function<void(Json&)> change;
@@ -110,7 +109,7 @@ TEST(TonwickReport, DecodingFailures) {
 }
 
 TEST(TonwickReport, NonFiniteNumbersCannotBeEncoded) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     report.duration = std::numeric_limits<double>::infinity();
     EXPECT_THROW(report.toJson(), Json::exception);
     report.duration = 1;
@@ -119,7 +118,7 @@ TEST(TonwickReport, NonFiniteNumbersCannotBeEncoded) {
 }
 
 TEST(TonwickReport, Equality) {
-    const TonwickReport report = sampleReport("a");
+    const TonwickReport report = test::makeReport({.seed = "a"});
     TonwickReport other = report;
     other.awaitingAutomaticPublication = false;
     EXPECT_NE(report, other); // absent is not false
@@ -145,7 +144,7 @@ TEST(TonwickReport, Equality) {
 }
 
 TEST(TonwickReport, MissingMeasurementsInFixedOrder) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     EXPECT_TRUE(report.missingMeasurements().isEmpty());
     EXPECT_TRUE(report.isComplete());
 
@@ -153,7 +152,7 @@ TEST(TonwickReport, MissingMeasurementsInFixedOrder) {
     EXPECT_EQ(report.missingMeasurements(), QStringList({"PLR", "Integrated loudness"}));
     EXPECT_FALSE(report.isComplete());
 
-    TonwickReport bare = sampleReport("b");
+    TonwickReport bare = test::makeReport({.seed = "b"});
     AudioAuthenticity& m = bare.measurement;
     m.trackDynamics = AudioAuthenticity::TrackDynamics{};
     m.loudnessRange.reset();
@@ -167,7 +166,7 @@ TEST(TonwickReport, MissingMeasurementsInFixedOrder) {
     EXPECT_EQ(bare.missingMeasurements().size(), 7);
     EXPECT_FALSE(bare.isComplete());
 
-    TonwickReport partial = sampleReport("c");
+    TonwickReport partial = test::makeReport({.seed = "c"});
     partial.measurement.trackDynamics->classicDR.reset();
     EXPECT_EQ(partial.missingMeasurements(), QStringList({"Classic DR"}));
     EXPECT_FALSE(partial.isComplete());
@@ -176,7 +175,7 @@ TEST(TonwickReport, MissingMeasurementsInFixedOrder) {
 TEST(TonwickReport, FormatSummaryAndDisplayArtist) {
     const QLocale saved;
     QLocale::setDefault(QLocale("en_US"));
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     report.measurement.sampleRate = 96000;
     report.measurement.bitDepth = "24-bit";
     EXPECT_EQ(report.formatSummary(), QStringLiteral("FLAC · 24-bit · 96 kHz · Stereo"));
@@ -197,7 +196,7 @@ TEST(TonwickReport, FormatSummaryAndDisplayArtist) {
 }
 
 TEST(TonwickReport, SortKeys) {
-    TonwickReport report = sampleReport("a");
+    TonwickReport report = test::makeReport({.seed = "a"});
     report.measurement.truePeak = -12.0;
     report.measurement.integratedLoudness = -10.0;
     EXPECT_EQ(report.plrSortValue(), 0.0);
@@ -207,7 +206,7 @@ TEST(TonwickReport, SortKeys) {
     EXPECT_EQ(report.discSortValue(), 1);
     EXPECT_EQ(report.analyzedSortValue(), Timestamp{780000000.125});
 
-    TonwickReport bare = sampleReport("b");
+    TonwickReport bare = test::makeReport({.seed = "b"});
     bare.measurement.truePeak.reset();
     bare.measurement.trackDynamics.reset();
     bare.measurement.measuredAt.reset();

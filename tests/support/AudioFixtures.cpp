@@ -41,6 +41,14 @@ QStringList lavfi(const QString& source) {
     return {"-f", "lavfi", "-i", source};
 }
 
+void makeTone(const QString& path, double seconds, int frequency) {
+    QDir().mkpath(QFileInfo(path).path());
+    makeAudioFixture(
+        path,
+        lavfi(QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(frequency).arg(seconds)) +
+            QStringList{"-ac", "2"});
+}
+
 void makeHybridWavPack(const QString& path, const QString& wavSource, bool withCorrectionFile) {
     QStringList arguments{"-q", "-y", "-b320"};
     if (withCorrectionFile)

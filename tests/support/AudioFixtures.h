@@ -14,6 +14,10 @@ void makeAudioFixture(const QString& path, const QStringList& arguments);
 // A lavfi input as arguments: {"-f", "lavfi", "-i", source}.
 QStringList lavfi(const QString& source);
 
+// A stereo 44.1 kHz sine tone of the given length and pitch, its folder made when missing; the codec follows
+// the file's extension.
+void makeTone(const QString& path, double seconds = 1.0, int frequency = 440);
+
 // A hybrid (lossy) WavPack file made from a WAV file; with the correction file it leaves "<name>.wvc" beside
 // it.
 void makeHybridWavPack(const QString& path, const QString& wavSource, bool withCorrectionFile);

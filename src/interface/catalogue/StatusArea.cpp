@@ -119,11 +119,8 @@ void StatusArea::refresh() {
         const bool known = progress->total >= 1;
         spinner_->setVisible(!known);
         bar_->setVisible(known);
-        if (known) {
-            const double value =
-                std::min(1.0, (double(progress->finished) + progress->fraction) / double(progress->total));
-            bar_->setValue(int(std::lround(std::max(0.0, value) * barSteps)));
-        }
+        if (known)
+            bar_->setValue(int(std::lround(barValue(*progress) * barSteps)));
         bar_->setAccessibleName(progress->action);
         action_->setText(progress->action);
         item_->setText(progress->item);

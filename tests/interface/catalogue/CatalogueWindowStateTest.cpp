@@ -1,4 +1,4 @@
-#include "interface/catalogue/CatalogueFixtures.h"
+#include "support/ModelFixture.h"
 
 #include "interface/catalogue/CatalogueWindowState.h"
 #include "support/TestEnvironment.h"
@@ -12,9 +12,10 @@
 namespace tonwick {
 namespace {
 
-using test::LoadedModel;
-using test::makeReport;
 using test::ReportSpec;
+
+using test::makeReport;
+
 using Source = PublishedInspection::Source;
 
 class CatalogueWindowStateTest : public ::testing::Test {
@@ -71,7 +72,7 @@ TEST_F(CatalogueWindowStateTest, SearchMatchesEveryTermIgnoringCaseAndDiacritics
         {"nothing", {.seed = "a"}, false},
     };
     for (const Case& c : cases) {
-        LoadedModel loaded({makeReport(c.report)});
+        test::ModelFixture loaded({makeReport(c.report)});
         CatalogueWindowState state(*loaded.model);
         state.setQuery(QString::fromUtf8(c.query));
         EXPECT_EQ(state.catalogueContent().rowCount(), c.matches ? 1 : 0) << c.query;
@@ -79,7 +80,7 @@ TEST_F(CatalogueWindowStateTest, SearchMatchesEveryTermIgnoringCaseAndDiacritics
 }
 
 TEST_F(CatalogueWindowStateTest, SourceFilterKeepsReportsOfItsKind) {
-    LoadedModel loaded(
+    test::ModelFixture loaded(
         {makeReport({.seed = "file", .album = "Shared"}),
          makeReport({.seed = "disc", .album = "Shared", .trackNumber = 1, .source = Source::cd})});
     CatalogueWindowState state(*loaded.model);
@@ -109,7 +110,7 @@ TEST_F(CatalogueWindowStateTest, AlbumListIsChosenBySearchButSummarisesEveryRepo
                                    .title = i == 7 ? "Needle" : QString("Hay %1").arg(i),
                                    .album = "Big"}));
     reports.append(makeReport({.seed = "other", .album = "Other"}));
-    LoadedModel loaded(reports);
+    test::ModelFixture loaded(reports);
     CatalogueWindowState state(*loaded.model);
     state.setCatalogueView(CatalogueView::albums);
     state.setQuery("needle");
@@ -123,7 +124,8 @@ TEST_F(CatalogueWindowStateTest, AlbumListIsChosenBySearchButSummarisesEveryRepo
 }
 
 TEST_F(CatalogueWindowStateTest, DetailAlbumNeedsExactlyOneSelectedListedAlbum) {
-    LoadedModel loaded({makeReport({.seed = "a", .album = "A"}), makeReport({.seed = "b", .album = "B"})});
+    test::ModelFixture loaded(
+        {makeReport({.seed = "a", .album = "A"}), makeReport({.seed = "b", .album = "B"})});
     CatalogueWindowState state(*loaded.model);
     state.setCatalogueView(CatalogueView::albums);
     state.setSelectedAlbums({albumOf("A")});
@@ -137,8 +139,12 @@ TEST_F(CatalogueWindowStateTest, DetailAlbumNeedsExactlyOneSelectedListedAlbum) 
 }
 
 TEST_F(CatalogueWindowStateTest, OpenedAlbumListsItsTracksByDiscTrackAndTitle) {
-    LoadedModel loaded({
-        makeReport({.seed = "unnumbered", .title = "Zeta", .album = "Set", .discNumber = 1}),
+    test::ModelFixture loaded({
+        makeReport({.seed = "unnumbered",
+                    .title = "Zeta",
+                    .album = "Set",
+                    .trackNumber = std::nullopt,
+                    .discNumber = 1}),
         makeReport(
             {.seed = "d2t1", .title = "Second disc", .album = "Set", .trackNumber = 1, .discNumber = 2}),
         makeReport({.seed = "d1t2b", .title = "B", .album = "Set", .trackNumber = 2}),
@@ -168,9 +174,9 @@ TEST_F(CatalogueWindowStateTest, OpenedAlbumListsItsTracksByDiscTrackAndTitle) {
 }
 
 TEST_F(CatalogueWindowStateTest, DefaultTrackOrderIsNewestFirstWithUndatedLast) {
-    LoadedModel loaded({makeReport({.seed = "old", .measuredDay = 1}),
-                        makeReport({.seed = "undated", .measuredDay = {}}),
-                        makeReport({.seed = "new", .measuredDay = 30})});
+    test::ModelFixture loaded({makeReport({.seed = "old", .measuredAt = 1 * 86400.0}),
+                               makeReport({.seed = "undated", .measuredAt = {}}),
+                               makeReport({.seed = "new", .measuredAt = 30 * 86400.0})});
     CatalogueWindowState state(*loaded.model);
     EXPECT_EQ(titles(state.catalogueContent()), QStringList({"new", "old", "undated"}));
 }
@@ -231,7 +237,8 @@ TEST_F(CatalogueWindowStateTest, ColumnKeysSortTextsNumericallyAndMissingValuesF
 }
 
 TEST_F(CatalogueWindowStateTest, ChangeRulesCloseTheAlbumAndEmptySelectionsOnlyOnRealChanges) {
-    LoadedModel loaded({makeReport({.seed = "a", .album = "A"}), makeReport({.seed = "b", .album = "B"})});
+    test::ModelFixture loaded(
+        {makeReport({.seed = "a", .album = "A"}), makeReport({.seed = "b", .album = "B"})});
     TonwickModel& model = *loaded.model;
     CatalogueWindowState state(model);
     state.setCatalogueView(CatalogueView::albums);
@@ -258,8 +265,9 @@ TEST_F(CatalogueWindowStateTest, ChangeRulesCloseTheAlbumAndEmptySelectionsOnlyO
 }
 
 TEST_F(CatalogueWindowStateTest, RemovingAnOpenedAlbumsLastReportClosesItAtTheListChange) {
-    LoadedModel loaded({makeReport({.seed = "a1", .album = "A"}), makeReport({.seed = "a2", .album = "A"}),
-                        makeReport({.seed = "b", .album = "B"})});
+    test::ModelFixture loaded({makeReport({.seed = "a1", .album = "A"}),
+                               makeReport({.seed = "a2", .album = "A"}),
+                               makeReport({.seed = "b", .album = "B"})});
     TonwickModel& model = *loaded.model;
     CatalogueWindowState state(model);
     state.setCatalogueView(CatalogueView::albums);
@@ -293,10 +301,11 @@ TEST_F(CatalogueWindowStateTest, RemovalTextsNameOneTrackOrCountSeveral) {
 }
 
 TEST_F(CatalogueWindowStateTest, RemovingAlbumsTakesTheSourcesReportsIncludingHiddenOnes) {
-    LoadedModel loaded({makeReport({.seed = "f1", .title = "Visible", .album = "Shared"}),
-                        makeReport({.seed = "f2", .title = "Hidden", .album = "Shared"}),
-                        makeReport({.seed = "cd", .album = "Shared", .trackNumber = 3, .source = Source::cd}),
-                        makeReport({.seed = "x", .album = "Else"})});
+    test::ModelFixture loaded(
+        {makeReport({.seed = "f1", .title = "Visible", .album = "Shared"}),
+         makeReport({.seed = "f2", .title = "Hidden", .album = "Shared"}),
+         makeReport({.seed = "cd", .album = "Shared", .trackNumber = 3, .source = Source::cd}),
+         makeReport({.seed = "x", .album = "Else"})});
     CatalogueWindowState state(*loaded.model);
     state.setSource(ReportSource::files);
     state.setQuery("visible");
@@ -318,8 +327,9 @@ TEST_F(CatalogueWindowStateTest, RemovingAlbumsTakesTheSourcesReportsIncludingHi
 }
 
 TEST_F(CatalogueWindowStateTest, ShownReviewedReportEndsSelectedInAllTracks) {
-    LoadedModel loaded({makeReport({.seed = "a", .album = "A"}),
-                        makeReport({.seed = "cd", .album = "A", .trackNumber = 1, .source = Source::cd})});
+    test::ModelFixture loaded(
+        {makeReport({.seed = "a", .album = "A"}),
+         makeReport({.seed = "cd", .album = "A", .trackNumber = 1, .source = Source::cd})});
     CatalogueWindowState state(*loaded.model);
     state.setSource(ReportSource::discs);
     state.setCatalogueView(CatalogueView::albums);
@@ -337,7 +347,7 @@ TEST_F(CatalogueWindowStateTest, ShownReviewedReportEndsSelectedInAllTracks) {
 }
 
 TEST_F(CatalogueWindowStateTest, DropsPassLocalFilesAndAreRefusedWithoutOneOrWhileBusy) {
-    LoadedModel loaded({makeReport({.seed = "a"})});
+    test::ModelFixture loaded({makeReport({.seed = "a"})});
     TonwickModel& model = *loaded.model;
     CatalogueWindowState state(model);
     EXPECT_FALSE(state.handleDrop({QUrl("https://example.com/a.flac"), QUrl("mailto:a@b.c")}));

@@ -1,4 +1,5 @@
-#include "interface/catalogue/CatalogueFixtures.h"
+#include "support/AudioFixtures.h"
+#include "support/ModelFixture.h"
 
 #include "interface/TonwickApp.h"
 #include "interface/catalogue/CatalogueWindow.h"
@@ -37,6 +38,7 @@ namespace tonwick {
 namespace {
 
 using test::makeReport;
+
 using test::waitUntil;
 
 // Saves a picture of the widget into the build tree for a person to look at.
@@ -95,7 +97,7 @@ TEST_F(CatalogueWindowTest, CommandsFollowLoadingIdleAndBusy) {
     // The open panel comes from the File menu.
     const QString folder = test::testRoot() + "/music";
     QDir().mkpath(folder);
-    test::writeToneFile(folder + "/01 Tone.flac");
+    test::makeTone(folder + "/01 Tone.flac");
     app->model().analyzeFiles({QUrl::fromLocalFile(folder)});
     EXPECT_TRUE(app->model().isBusy());
     EXPECT_FALSE(app->analyzeFilesAction()->isEnabled());
@@ -133,8 +135,8 @@ TEST_F(CatalogueWindowTest, DropsPassFilesAndFoldersAndRefuseOtherLinks) {
 
     const QString folder = test::testRoot() + "/dropped";
     QDir().mkpath(folder + "/inner");
-    test::writeToneFile(folder + "/a.flac", 0.5);
-    test::writeToneFile(folder + "/inner/b.flac", 0.7);
+    test::makeTone(folder + "/a.flac", 0.5);
+    test::makeTone(folder + "/inner/b.flac", 0.7);
     EXPECT_EQ(drop({QUrl::fromLocalFile(folder + "/a.flac"), QUrl("https://example.com/"),
                     QUrl::fromLocalFile(folder + "/inner")}),
               std::pair(true, true));
@@ -150,9 +152,10 @@ TEST_F(CatalogueWindowTest, DropsPassFilesAndFoldersAndRefuseOtherLinks) {
 }
 
 TEST_F(CatalogueWindowTest, HeaderClicksAndSearchReorderAndFilterTheRows) {
-    auto app = startApp({makeReport({.seed = "a", .title = "Track 10", .artist = "Zed", .measuredDay = 3}),
-                         makeReport({.seed = "b", .title = "track 2", .artist = "Émile", .measuredDay = 1}),
-                         makeReport({.seed = "c", .title = "Track 1", .artist = "Amy", .measuredDay = 2})});
+    auto app =
+        startApp({makeReport({.seed = "a", .title = "Track 10", .artist = "Zed", .measuredAt = 3 * 86400.0}),
+                  makeReport({.seed = "b", .title = "track 2", .artist = "Émile", .measuredAt = 1 * 86400.0}),
+                  makeReport({.seed = "c", .title = "Track 1", .artist = "Amy", .measuredAt = 2 * 86400.0})});
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
     CatalogueWindow& window = app->window();
     TracksTable& table = *window.panes()->tracksTable();

@@ -1,4 +1,4 @@
-#include "interface/catalogue/CatalogueFixtures.h"
+#include "support/ModelFixture.h"
 
 #include "interface/catalogue/AlbumTableModel.h"
 #include "interface/catalogue/CatalogueWindowState.h"
@@ -41,7 +41,8 @@ TEST_F(ReportTablesTest, DRCellWritesTheScoreOrADash) {
 }
 
 TEST_F(ReportTablesTest, DRColumnShowsATwoDigitScoreWhole) {
-    test::LoadedModel library({});
+    test::ModelFixture library;
+    library.load();
     CatalogueWindowState state(*library.model);
     TracksTable table(state);
     const int width = table.horizontalHeader()->sectionSize(TrackTableModel::drColumn);
@@ -80,7 +81,7 @@ TEST_F(ReportTablesTest, TrackCellsShowMissingValuesAsADashAndLowPeaksAsZeroPLR)
 }
 
 TEST_F(ReportTablesTest, AlbumCellsShowSummariesAndSortByTheAlbumListOrder) {
-    TonwickReport undated = makeReport({.seed = "u", .artist = "", .album = "beta", .measuredDay = {}});
+    TonwickReport undated = makeReport({.seed = "u", .artist = "", .album = "beta", .measuredAt = {}});
     undated.measurement.trackDynamics.reset();
     const QList<TonwickReport> reports{undated, makeReport({.seed = "x", .album = "Alpha"}),
                                        makeReport({.seed = "y", .album = "Alpha"})};

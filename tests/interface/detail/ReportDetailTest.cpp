@@ -3,10 +3,10 @@
 #include "interface/OpenedUrls.h"
 #include "interface/Screenshot.h"
 #include "interface/common/DetailStyle.h"
-#include "interface/detail/DetailFixtures.h"
 #include "interface/detail/ReportMetric.h"
 #include "interface/detail/SpectrumView.h"
 #include "publishing/CatalogueAddress.h"
+#include "support/ModelFixture.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -24,7 +24,6 @@
 namespace tonwick {
 namespace {
 
-using test::DetailModel;
 using test::HeldWorkUnit;
 
 class ReportDetailTest : public ::testing::Test {
@@ -87,9 +86,10 @@ TonwickReport incomplete(TonwickReport report) {
 }
 
 TEST_F(ReportDetailTest, CompleteReportShowsHeaderCardsAndSpectrum) {
-    TonwickReport report = test::completeReport(QStringLiteral("complete"));
+    TonwickReport report =
+        test::makeReport({.seed = "complete", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
     report.originalFile = existingFile(QStringLiteral("complete.flac"));
-    DetailModel library({report});
+    test::ModelFixture library({report});
     Counted counted;
     ReportDetail detail(*library.model, report.id, counted.actions());
 
@@ -140,7 +140,8 @@ TEST_F(ReportDetailTest, MeasurementCards) {
         {-1.0, std::nullopt, std::nullopt, {"—", "—", "—", "—", "5.5", "-1.0"}},
     };
     for (const auto& c : cases) {
-        TonwickReport report = test::completeReport(QStringLiteral("cards"));
+        TonwickReport report =
+            test::makeReport({.seed = "cards", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
         report.measurement.truePeak = c.truePeak;
         report.measurement.integratedLoudness = c.loudness;
         report.measurement.trackDynamics = c.dynamics;
@@ -149,7 +150,8 @@ TEST_F(ReportDetailTest, MeasurementCards) {
             values << metric.value;
         EXPECT_EQ(values, c.values);
     }
-    const auto metrics = reportMetrics(test::completeReport(QStringLiteral("units")));
+    const auto metrics = reportMetrics(
+        test::makeReport({.seed = "units", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000}));
     QStringList titles, units;
     for (const ReportMetric& metric : metrics)
         titles << metric.title, units << metric.unit;
@@ -159,10 +161,11 @@ TEST_F(ReportDetailTest, MeasurementCards) {
 }
 
 TEST_F(ReportDetailTest, IncompleteCDReportHintsAtTheDisc) {
-    TonwickReport report = incomplete(test::completeReport(QStringLiteral("cd")));
+    TonwickReport report = incomplete(
+        test::makeReport({.seed = "cd", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000}));
     report.source = PublishedInspection::Source::cd;
     report.originalFile.reset();
-    DetailModel library({report});
+    test::ModelFixture library({report});
     ReportDetail detail(*library.model, report.id, {});
     EXPECT_EQ(labelText(detail, "sourceBadge"), QStringLiteral("Audio CD"));
     EXPECT_EQ(labelText(detail, "missingNames"), QStringLiteral("PLR · True peak · Frequency spectrum"));
@@ -175,9 +178,10 @@ TEST_F(ReportDetailTest, IncompleteCDReportHintsAtTheDisc) {
 }
 
 TEST_F(ReportDetailTest, IncompleteFileReportOffersAnalyzeAgainUntilTheFileIsGone) {
-    TonwickReport report = incomplete(test::completeReport(QStringLiteral("file")));
+    TonwickReport report = incomplete(
+        test::makeReport({.seed = "file", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000}));
     report.originalFile = existingFile(QStringLiteral("file.flac"));
-    DetailModel library({report});
+    test::ModelFixture library({report});
     Counted counted;
     ReportDetail detail(*library.model, report.id, counted.actions());
     auto* again = detail.findChild<QPushButton*>(QStringLiteral("analyzeAgain"));
@@ -202,10 +206,12 @@ TEST_F(ReportDetailTest, IncompleteFileReportOffersAnalyzeAgainUntilTheFileIsGon
 }
 
 TEST_F(ReportDetailTest, WorkCommandsAreDisabledWhileBusy) {
-    TonwickReport readable = incomplete(test::completeReport(QStringLiteral("readable")));
+    TonwickReport readable = incomplete(
+        test::makeReport({.seed = "readable", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000}));
     readable.originalFile = existingFile(QStringLiteral("readable.flac"));
-    TonwickReport gone = incomplete(test::completeReport(QStringLiteral("gone")));
-    DetailModel library({readable, gone});
+    TonwickReport gone = incomplete(
+        test::makeReport({.seed = "gone", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000}));
+    test::ModelFixture library({readable, gone});
     ReportDetail withFile(*library.model, readable.id, {});
     ReportDetail withoutFile(*library.model, gone.id, {});
     const auto enabled = [](QWidget* widget) { return widget && widget->isEnabled(); };
@@ -226,9 +232,10 @@ TEST_F(ReportDetailTest, WorkCommandsAreDisabledWhileBusy) {
 }
 
 TEST_F(ReportDetailTest, ClickThatStartsWorkRedrawsThePageSafely) {
-    TonwickReport report = incomplete(test::completeReport(QStringLiteral("click")));
+    TonwickReport report = incomplete(
+        test::makeReport({.seed = "click", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000}));
     report.originalFile = existingFile(QStringLiteral("click.flac"));
-    DetailModel library({report});
+    test::ModelFixture library({report});
     std::unique_ptr<HeldWorkUnit> unit;
     ReportDetail::Actions actions;
     actions.reanalyzing = [&] { unit = std::make_unique<HeldWorkUnit>(*library.model); };
@@ -247,9 +254,10 @@ TEST_F(ReportDetailTest, ClickThatStartsWorkRedrawsThePageSafely) {
 using test::OpenedUrls;
 
 TEST_F(ReportDetailTest, ShowAudioFileRevealsTheOriginalFile) {
-    TonwickReport report = test::completeReport(QStringLiteral("reveal"));
+    TonwickReport report =
+        test::makeReport({.seed = "reveal", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
     report.originalFile = existingFile(QStringLiteral("reveal.flac"));
-    DetailModel library({report});
+    test::ModelFixture library({report});
     ReportDetail detail(*library.model, report.id, {});
     OpenedUrls opened;
     // Without a file manager on the bus the containing folder opens.
@@ -260,12 +268,13 @@ TEST_F(ReportDetailTest, ShowAudioFileRevealsTheOriginalFile) {
 }
 
 TEST_F(ReportDetailTest, PrivateAndPublishedReports) {
-    TonwickReport report = test::completeReport(QStringLiteral("published"));
+    TonwickReport report =
+        test::makeReport({.seed = "published", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
     report.isPrivate = true;
     report.publicID = QStringLiteral("a b&c=d");
     report.metadata.artist.clear();
     report.measurement.measuredAt.reset();
-    DetailModel library({report});
+    test::ModelFixture library({report});
     ReportDetail detail(*library.model, report.id, {});
     EXPECT_EQ(labelText(detail, "private"), QStringLiteral("Local only · Test folder"));
     EXPECT_EQ(labelText(detail, "credits"), QStringLiteral("Album"));
@@ -281,10 +290,11 @@ TEST_F(ReportDetailTest, PrivateAndPublishedReports) {
 }
 
 TEST_F(ReportDetailTest, NoCreditsLineWithoutArtistAndAlbum) {
-    TonwickReport report = test::completeReport(QStringLiteral("anonymous"));
+    TonwickReport report =
+        test::makeReport({.seed = "anonymous", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
     report.metadata.artist.clear();
     report.metadata.album.clear();
-    DetailModel library({report});
+    test::ModelFixture library({report});
     ReportDetail detail(*library.model, report.id, {});
     EXPECT_EQ(labelText(detail, "credits"), QStringLiteral("<none>"));
 }
@@ -295,9 +305,10 @@ TEST_F(ReportDetailTest, SpectrumWithoutBandsOrUsableNyquistShowsTheNoSpectrumLa
           AudioAuthenticity::Spectrum{{0, -3}, 0, std::nullopt},
           AudioAuthenticity::Spectrum{{0, -3}, 60, std::nullopt},
           AudioAuthenticity::Spectrum{{0, -3}, -22050, std::nullopt}}) {
-        TonwickReport report = test::completeReport(QStringLiteral("spectrum"));
+        TonwickReport report =
+            test::makeReport({.seed = "spectrum", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
         report.measurement.spectrum = spectrum;
-        DetailModel library({report});
+        test::ModelFixture library({report});
         ReportDetail detail(*library.model, report.id, {});
         EXPECT_EQ(detail.findChild<SpectrumView*>(), nullptr) << spectrum.nyquist;
         EXPECT_EQ(labelText(detail, "noSpectrum"),
@@ -306,10 +317,11 @@ TEST_F(ReportDetailTest, SpectrumWithoutBandsOrUsableNyquistShowsTheNoSpectrumLa
 }
 
 TEST_F(ReportDetailTest, SpectrumKeepsItsSelectionWhenTheReportIsRedrawn) {
-    TonwickReport report = test::completeReport(QStringLiteral("redrawn"));
+    TonwickReport report =
+        test::makeReport({.seed = "redrawn", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
     report.measurement.spectrum =
         AudioAuthenticity::Spectrum{std::vector<double>(80, -10.0), 20000, std::nullopt};
-    DetailModel library({report});
+    test::ModelFixture library({report});
     ReportDetail detail(*library.model, report.id, {});
     detail.findChild<SpectrumView*>()->setSelected(50);
     { HeldWorkUnit unit(*library.model); }
@@ -318,7 +330,8 @@ TEST_F(ReportDetailTest, SpectrumKeepsItsSelectionWhenTheReportIsRedrawn) {
 }
 
 TEST_F(ReportDetailTest, Screenshot) {
-    TonwickReport report = test::completeReport(QStringLiteral("Screenshot Track"));
+    TonwickReport report = test::makeReport(
+        {.seed = "Screenshot Track", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
     report.metadata.title = QStringLiteral("Night Drive (Remastered)");
     report.metadata.artist = QStringLiteral("The Lanterns");
     report.metadata.album = QStringLiteral("Harbour Lights");
@@ -331,17 +344,18 @@ TEST_F(ReportDetailTest, Screenshot) {
     report.measurement.spectrum = spectrum;
     report.measurement.assessedCutoff = true;
     report.publicID = QStringLiteral("tw-1234");
-    DetailModel library({report});
+    test::ModelFixture library({report});
     ReportDetail detail(*library.model, report.id, {});
     detail.resize(760, 1000);
     detail.show();
     test::saveScreenshot(detail, QStringLiteral("report-detail"));
 
-    TonwickReport cd = incomplete(test::completeReport(QStringLiteral("cd screenshot")));
+    TonwickReport cd = incomplete(test::makeReport(
+        {.seed = "cd screenshot", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000}));
     cd.source = PublishedInspection::Source::cd;
     cd.originalFile.reset();
     cd.isPrivate = true;
-    DetailModel cdLibrary({cd});
+    test::ModelFixture cdLibrary({cd});
     ReportDetail cdDetail(*cdLibrary.model, cd.id, {});
     cdDetail.resize(760, 700);
     cdDetail.show();
