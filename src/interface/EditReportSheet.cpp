@@ -61,6 +61,13 @@ EditReportSheet::EditReportSheet(TonwickModel& model, TonwickReport report, QWid
     , cancel_(new QPushButton(tr("Cancel")))
     , save_(new QPushButton(tr("Save"))) {
     setWindowTitle(tr("Edit Track Details"));
+    title_->setObjectName(QStringLiteral("titleField"));
+    artist_->setObjectName(QStringLiteral("artistField"));
+    album_->setObjectName(QStringLiteral("albumField"));
+    year_->setObjectName(QStringLiteral("yearField"));
+    catalogNumbers_->setObjectName(QStringLiteral("catalogNumbersField"));
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    save_->setObjectName(QStringLiteral("saveButton"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(440);
 

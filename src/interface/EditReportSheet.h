@@ -31,14 +31,6 @@ public:
     static PublishedInspection::Metadata normalized(PublishedInspection::Metadata draft, const QString& year,
                                                     const QString& catalogNumbers);
 
-    QLineEdit* titleField() const { return title_; }
-    QLineEdit* artistField() const { return artist_; }
-    QLineEdit* albumField() const { return album_; }
-    QLineEdit* yearField() const { return year_; }
-    QLineEdit* catalogNumbersField() const { return catalogNumbers_; }
-    QPushButton* saveButton() const { return save_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
 private:
     void updateSaveButton();
     void saveDraft();

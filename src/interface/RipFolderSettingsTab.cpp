@@ -58,6 +58,10 @@ RipFolderSettingsTab::RipFolderSettingsTab(TonwickModel& model, QWidget* parent)
     , issue_(new SymbolLabel(QStringLiteral("exclamationmark.triangle"), QString(), TextStyle::body,
                              orangeColour())) {
     setFixedSize(505, 282);
+    toggle_->setObjectName(QStringLiteral("monitoringToggle"));
+    choose_->setObjectName(QStringLiteral("chooseButton"));
+    path_->setObjectName(QStringLiteral("folderPath"));
+    issue_->setObjectName(QStringLiteral("issueLabel"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(8);

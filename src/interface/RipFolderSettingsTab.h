@@ -19,12 +19,6 @@ class RipFolderSettingsTab : public QWidget {
 public:
     explicit RipFolderSettingsTab(TonwickModel& model, QWidget* parent = nullptr);
 
-    QCheckBox* monitoringToggle() const { return toggle_; }
-    QPushButton* chooseButton() const { return choose_; }
-    // The "Rip folder" row's value; hidden while no folder is set.
-    QLabel* folderPath() const { return path_; }
-    SymbolLabel* issueLabel() const { return issue_; }
-
 private:
     void refresh();
 

@@ -112,6 +112,10 @@ void TonwickApp::makeMenus() {
     analyzeCD_ = file->addAction(icon(QStringLiteral("opticaldisc")), QStringLiteral("Analyze Audio CD…"));
     analyzeCD_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     analyzeCD_->setEnabled(false);
+    checkForUpdates_->setObjectName(QStringLiteral("checkForUpdatesMenuItem"));
+    openSettings_->setObjectName(QStringLiteral("settingsMenuItem"));
+    analyzeFiles_->setObjectName(QStringLiteral("analyzeFilesMenuItem"));
+    analyzeCD_->setObjectName(QStringLiteral("analyzeCDMenuItem"));
 }
 
 void TonwickApp::makeSettingsWindow() {

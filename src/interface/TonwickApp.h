@@ -33,11 +33,6 @@ public:
     QWidget& settingsWindow() const { return *settings_; }
     TonwickSettingsTab settingsTab() const { return settingsTab_; }
 
-    QAction* checkForUpdatesAction() const { return checkForUpdates_; }
-    QAction* settingsAction() const { return openSettings_; }
-    QAction* analyzeFilesAction() const { return analyzeFiles_; }
-    QAction* analyzeCDAction() const { return analyzeCD_; }
-
     // Shows the settings window on the tab chosen last.
     void showSettings();
 

@@ -3,6 +3,7 @@
 #include "interface/Screenshot.h"
 #include "support/AudioFixtures.h"
 #include "support/ModelFixture.h"
+#include "support/WidgetParts.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -84,19 +85,19 @@ TEST_F(EditReportSheetTest, OpensWithTheReportsDetails) {
     test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
-    EXPECT_EQ(sheet.titleField()->text(), QStringLiteral("edited"));
-    EXPECT_EQ(sheet.artistField()->text(), QStringLiteral("Artist"));
-    EXPECT_EQ(sheet.albumField()->text(), QStringLiteral("Album"));
-    EXPECT_EQ(sheet.yearField()->text(), QString());
-    EXPECT_EQ(sheet.catalogNumbersField()->text(), QStringLiteral("CAT-1, CAT-2"));
-    EXPECT_TRUE(sheet.saveButton()->isEnabled());
-    sheet.titleField()->setText(QStringLiteral("   "));
-    EXPECT_FALSE(sheet.saveButton()->isEnabled());
-    sheet.titleField()->setText(QStringLiteral("T"));
-    sheet.yearField()->setText(QStringLiteral("999"));
-    EXPECT_FALSE(sheet.saveButton()->isEnabled());
-    sheet.yearField()->setText(QStringLiteral("1999"));
-    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+    EXPECT_EQ(test::part<QLineEdit>(sheet, "titleField")->text(), QStringLiteral("edited"));
+    EXPECT_EQ(test::part<QLineEdit>(sheet, "artistField")->text(), QStringLiteral("Artist"));
+    EXPECT_EQ(test::part<QLineEdit>(sheet, "albumField")->text(), QStringLiteral("Album"));
+    EXPECT_EQ(test::part<QLineEdit>(sheet, "yearField")->text(), QString());
+    EXPECT_EQ(test::part<QLineEdit>(sheet, "catalogNumbersField")->text(), QStringLiteral("CAT-1, CAT-2"));
+    EXPECT_TRUE(test::part<QPushButton>(sheet, "saveButton")->isEnabled());
+    test::part<QLineEdit>(sheet, "titleField")->setText(QStringLiteral("   "));
+    EXPECT_FALSE(test::part<QPushButton>(sheet, "saveButton")->isEnabled());
+    test::part<QLineEdit>(sheet, "titleField")->setText(QStringLiteral("T"));
+    test::part<QLineEdit>(sheet, "yearField")->setText(QStringLiteral("999"));
+    EXPECT_FALSE(test::part<QPushButton>(sheet, "saveButton")->isEnabled());
+    test::part<QLineEdit>(sheet, "yearField")->setText(QStringLiteral("1999"));
+    EXPECT_TRUE(test::part<QPushButton>(sheet, "saveButton")->isEnabled());
 }
 
 TEST_F(EditReportSheetTest, ReturnSavesTheEditToTheReportFile) {
@@ -105,11 +106,11 @@ TEST_F(EditReportSheetTest, ReturnSavesTheEditToTheReportFile) {
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     QSignalSpy accepted(&sheet, &QDialog::accepted);
-    sheet.titleField()->setText(QStringLiteral("  New Title  "));
-    sheet.artistField()->setText(QStringLiteral(" New Artist "));
-    sheet.yearField()->setText(QStringLiteral("01987"));
-    sheet.catalogNumbersField()->setText(QStringLiteral("X-9 , ,Y-8"));
-    QTest::keyClick(sheet.yearField(), Qt::Key_Return);
+    test::part<QLineEdit>(sheet, "titleField")->setText(QStringLiteral("  New Title  "));
+    test::part<QLineEdit>(sheet, "artistField")->setText(QStringLiteral(" New Artist "));
+    test::part<QLineEdit>(sheet, "yearField")->setText(QStringLiteral("01987"));
+    test::part<QLineEdit>(sheet, "catalogNumbersField")->setText(QStringLiteral("X-9 , ,Y-8"));
+    QTest::keyClick(test::part<QLineEdit>(sheet, "yearField"), Qt::Key_Return);
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_FALSE(sheet.isVisible());
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
@@ -129,8 +130,8 @@ TEST_F(EditReportSheetTest, ReturnDoesNothingWhileSaveIsDisabled) {
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     QSignalSpy finished(&sheet, &QDialog::finished);
-    sheet.yearField()->setText(QStringLiteral("10000"));
-    QTest::keyClick(sheet.yearField(), Qt::Key_Return);
+    test::part<QLineEdit>(sheet, "yearField")->setText(QStringLiteral("10000"));
+    QTest::keyClick(test::part<QLineEdit>(sheet, "yearField"), Qt::Key_Return);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(sheet.isVisible());
 }
@@ -140,8 +141,8 @@ TEST_F(EditReportSheetTest, EscapeCancelsWithoutSaving) {
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     QSignalSpy rejected(&sheet, &QDialog::rejected);
-    sheet.titleField()->setText(QStringLiteral("Changed"));
-    QTest::keyClick(sheet.titleField(), Qt::Key_Escape);
+    test::part<QLineEdit>(sheet, "titleField")->setText(QStringLiteral("Changed"));
+    QTest::keyClick(test::part<QLineEdit>(sheet, "titleField"), Qt::Key_Escape);
     EXPECT_EQ(rejected.count(), 1);
     EXPECT_FALSE(library.model->isBusy());
     EXPECT_EQ(library.storedReport(report.id).metadata.title, QStringLiteral("edited"));
@@ -152,7 +153,7 @@ TEST_F(EditReportSheetTest, UnchangedDetailsCloseTheSheetAndSaveNothing) {
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     QSignalSpy accepted(&sheet, &QDialog::accepted);
-    sheet.saveButton()->click();
+    test::part<QPushButton>(sheet, "saveButton")->click();
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_FALSE(library.model->isBusy());
     EXPECT_EQ(library.model->status(), QString());
@@ -163,14 +164,14 @@ TEST_F(EditReportSheetTest, EditsWaitWhileTheModelIsBusy) {
     EditReportSheet sheet(*library.model, report);
     sheet.open();
     auto unit = std::make_unique<HeldWorkUnit>(*library.model);
-    sheet.titleField()->setText(QStringLiteral("Kept"));
-    EXPECT_FALSE(sheet.saveButton()->isEnabled());
-    QTest::keyClick(sheet.titleField(), Qt::Key_Return);
+    test::part<QLineEdit>(sheet, "titleField")->setText(QStringLiteral("Kept"));
+    EXPECT_FALSE(test::part<QPushButton>(sheet, "saveButton")->isEnabled());
+    QTest::keyClick(test::part<QLineEdit>(sheet, "titleField"), Qt::Key_Return);
     EXPECT_TRUE(sheet.isVisible());
     unit.reset();
-    EXPECT_TRUE(sheet.saveButton()->isEnabled());
-    EXPECT_EQ(sheet.titleField()->text(), QStringLiteral("Kept"));
-    QTest::keyClick(sheet.titleField(), Qt::Key_Return);
+    EXPECT_TRUE(test::part<QPushButton>(sheet, "saveButton")->isEnabled());
+    EXPECT_EQ(test::part<QLineEdit>(sheet, "titleField")->text(), QStringLiteral("Kept"));
+    QTest::keyClick(test::part<QLineEdit>(sheet, "titleField"), Qt::Key_Return);
     EXPECT_FALSE(sheet.isVisible());
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
     EXPECT_EQ(library.storedReport(report.id).metadata.title, QStringLiteral("Kept"));
@@ -196,8 +197,8 @@ TEST_F(EditReportSheetTest, SavesOntoTheReportAsTheLibraryHoldsItNow) {
     ASSERT_TRUE(test::waitUntilIdle(*library.model, 60000));
     ASSERT_TRUE(library.model->reports().first().measurement.truePeak.has_value())
         << library.model->issue().value_or(library.model->status()).toStdString();
-    sheet.artistField()->setText(QStringLiteral("Edited Artist"));
-    sheet.saveButton()->click();
+    test::part<QLineEdit>(sheet, "artistField")->setText(QStringLiteral("Edited Artist"));
+    test::part<QPushButton>(sheet, "saveButton")->click();
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
     const TonwickReport stored = library.storedReport(report.id);
     EXPECT_EQ(stored.metadata.artist, QStringLiteral("Edited Artist"));
@@ -211,8 +212,8 @@ TEST_F(EditReportSheetTest, RemovedReportIsNotWrittenBack) {
     library.model->queueRemoval({report.id});
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
     ASSERT_TRUE(library.model->reports().isEmpty());
-    sheet.titleField()->setText(QStringLiteral("Too late"));
-    sheet.saveButton()->click();
+    test::part<QLineEdit>(sheet, "titleField")->setText(QStringLiteral("Too late"));
+    test::part<QPushButton>(sheet, "saveButton")->click();
     EXPECT_FALSE(sheet.isVisible());
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
     EXPECT_TRUE(library.model->reports().isEmpty());

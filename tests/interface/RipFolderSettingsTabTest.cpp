@@ -3,6 +3,7 @@
 #include "interface/Screenshot.h"
 #include "interface/common/DetailStyle.h"
 #include "support/ModelFixture.h"
+#include "support/WidgetParts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,14 +28,14 @@ TEST(RipFolderSettingsTab, WithoutAFolder) {
     RipFolderSettingsTab tab(*library.model);
     tab.show();
     EXPECT_EQ(tab.size(), QSize(505, 282));
-    EXPECT_FALSE(tab.monitoringToggle()->isChecked());
-    EXPECT_FALSE(tab.monitoringToggle()->isEnabled());
-    EXPECT_FALSE(tab.folderPath()->isVisibleTo(&tab));
-    EXPECT_EQ(tab.chooseButton()->text(), QStringLiteral("Choose Rip Folder…"));
-    EXPECT_TRUE(tab.chooseButton()->isEnabled());
-    EXPECT_FALSE(tab.issueLabel()->isVisibleTo(&tab));
+    EXPECT_FALSE(test::part<QCheckBox>(tab, "monitoringToggle")->isChecked());
+    EXPECT_FALSE(test::part<QCheckBox>(tab, "monitoringToggle")->isEnabled());
+    EXPECT_FALSE(test::part<QLabel>(tab, "folderPath")->isVisibleTo(&tab));
+    EXPECT_EQ(test::part<QPushButton>(tab, "chooseButton")->text(), QStringLiteral("Choose Rip Folder…"));
+    EXPECT_TRUE(test::part<QPushButton>(tab, "chooseButton")->isEnabled());
+    EXPECT_FALSE(test::part<SymbolLabel>(tab, "issueLabel")->isVisibleTo(&tab));
 
-    tab.chooseButton()->click();
+    test::part<QPushButton>(tab, "chooseButton")->click();
     ASSERT_EQ(library.chooser->requests.size(), 1u);
     EXPECT_EQ(library.chooser->requests[0].title, QStringLiteral("Choose Your CD Rip Folder"));
     library.chooser->answer(std::nullopt);
@@ -45,11 +46,11 @@ TEST(RipFolderSettingsTab, PausedFolderShowsItsDecodedPath) {
     test::ModelFixture library({}, watchOf(folder, false));
     RipFolderSettingsTab tab(*library.model);
     tab.show();
-    EXPECT_FALSE(tab.monitoringToggle()->isChecked());
-    EXPECT_TRUE(tab.monitoringToggle()->isEnabled());
-    EXPECT_TRUE(tab.folderPath()->isVisibleTo(&tab));
-    EXPECT_EQ(tab.folderPath()->toolTip(), folder);
-    EXPECT_EQ(tab.chooseButton()->text(), QStringLiteral("Change Rip Folder…"));
+    EXPECT_FALSE(test::part<QCheckBox>(tab, "monitoringToggle")->isChecked());
+    EXPECT_TRUE(test::part<QCheckBox>(tab, "monitoringToggle")->isEnabled());
+    EXPECT_TRUE(test::part<QLabel>(tab, "folderPath")->isVisibleTo(&tab));
+    EXPECT_EQ(test::part<QLabel>(tab, "folderPath")->toolTip(), folder);
+    EXPECT_EQ(test::part<QPushButton>(tab, "chooseButton")->text(), QStringLiteral("Change Rip Folder…"));
 }
 
 TEST(RipFolderSettingsTab, LongPathIsShortenedInTheMiddle) {
@@ -58,37 +59,37 @@ TEST(RipFolderSettingsTab, LongPathIsShortenedInTheMiddle) {
     RipFolderSettingsTab tab(*library.model);
     tab.show();
     QCoreApplication::processEvents();
-    const QString shown = tab.folderPath()->text();
+    const QString shown = test::part<QLabel>(tab, "folderPath")->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("end")));
-    EXPECT_EQ(tab.folderPath()->toolTip(), folder);
+    EXPECT_EQ(test::part<QLabel>(tab, "folderPath")->toolTip(), folder);
     test::saveScreenshot(tab, QStringLiteral("rip-folder-tab"));
 }
 
 TEST(RipFolderSettingsTab, ControlsAreDisabledWhileBusy) {
     test::ModelFixture library({}, watchOf(test::freshTestFolder() + "/rips", true));
     RipFolderSettingsTab tab(*library.model);
-    EXPECT_TRUE(tab.monitoringToggle()->isChecked());
+    EXPECT_TRUE(test::part<QCheckBox>(tab, "monitoringToggle")->isChecked());
     {
         HeldWorkUnit unit(*library.model);
-        EXPECT_FALSE(tab.monitoringToggle()->isEnabled());
-        EXPECT_FALSE(tab.chooseButton()->isEnabled());
-        EXPECT_TRUE(tab.monitoringToggle()->isChecked());
+        EXPECT_FALSE(test::part<QCheckBox>(tab, "monitoringToggle")->isEnabled());
+        EXPECT_FALSE(test::part<QPushButton>(tab, "chooseButton")->isEnabled());
+        EXPECT_TRUE(test::part<QCheckBox>(tab, "monitoringToggle")->isChecked());
     }
-    EXPECT_TRUE(tab.monitoringToggle()->isEnabled());
-    EXPECT_TRUE(tab.chooseButton()->isEnabled());
+    EXPECT_TRUE(test::part<QCheckBox>(tab, "monitoringToggle")->isEnabled());
+    EXPECT_TRUE(test::part<QPushButton>(tab, "chooseButton")->isEnabled());
 }
 
 TEST(RipFolderSettingsTab, ToggleFollowsTheStoredState) {
     test::ModelFixture library({}, watchOf(test::freshTestFolder() + "/rips", false));
     RipFolderSettingsTab tab(*library.model);
     tab.show();
-    QTest::mouseClick(tab.monitoringToggle(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QCheckBox>(tab, "monitoringToggle"), Qt::LeftButton);
     // The model stores the flag first; until then the toggle keeps its place.
-    EXPECT_FALSE(tab.monitoringToggle()->isChecked());
-    EXPECT_FALSE(tab.monitoringToggle()->isEnabled());
+    EXPECT_FALSE(test::part<QCheckBox>(tab, "monitoringToggle")->isChecked());
+    EXPECT_FALSE(test::part<QCheckBox>(tab, "monitoringToggle")->isEnabled());
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
-    EXPECT_TRUE(tab.monitoringToggle()->isChecked());
+    EXPECT_TRUE(test::part<QCheckBox>(tab, "monitoringToggle")->isChecked());
     EXPECT_EQ(library.model->status(), QStringLiteral("Watching for new FLAC tracks."));
     EXPECT_TRUE(loadRipFolderWatch(ripFolderStateFile(library.storage.directory))->enabled);
 }
@@ -101,13 +102,13 @@ TEST(RipFolderSettingsTab, FailedStoreLeavesTheToggleAndShowsTheIssue) {
     ASSERT_TRUE(QDir().mkpath(stateFile + "/blocked"));
     RipFolderSettingsTab tab(*library.model);
     tab.show();
-    QTest::mouseClick(tab.monitoringToggle(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QCheckBox>(tab, "monitoringToggle"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntilIdle(*library.model));
-    EXPECT_TRUE(tab.monitoringToggle()->isChecked());
+    EXPECT_TRUE(test::part<QCheckBox>(tab, "monitoringToggle")->isChecked());
     EXPECT_TRUE(library.model->ripWatch()->enabled);
     ASSERT_TRUE(library.model->issue().has_value());
-    EXPECT_TRUE(tab.issueLabel()->isVisibleTo(&tab));
-    EXPECT_EQ(tab.issueLabel()->text(), *library.model->issue());
+    EXPECT_TRUE(test::part<SymbolLabel>(tab, "issueLabel")->isVisibleTo(&tab));
+    EXPECT_EQ(test::part<SymbolLabel>(tab, "issueLabel")->text(), *library.model->issue());
     QDir(stateFile).removeRecursively();
 }
 
@@ -118,18 +119,18 @@ TEST(RipFolderSettingsTab, RipWatchIssueWinsOverTheWorkIssue) {
     ASSERT_TRUE(library.model->ripWatchIssue().has_value());
     RipFolderSettingsTab tab(*library.model);
     library.model->setIssue(QStringLiteral("Work failed."));
-    EXPECT_TRUE(tab.issueLabel()->isVisibleTo(&tab));
-    EXPECT_EQ(tab.issueLabel()->text(), *library.model->ripWatchIssue());
+    EXPECT_TRUE(test::part<SymbolLabel>(tab, "issueLabel")->isVisibleTo(&tab));
+    EXPECT_EQ(test::part<SymbolLabel>(tab, "issueLabel")->text(), *library.model->ripWatchIssue());
 }
 
 TEST(RipFolderSettingsTab, WorkIssueShowsUntilCleared) {
     test::ModelFixture library({}, watchOf(test::freshTestFolder() + "/rips", false));
     RipFolderSettingsTab tab(*library.model);
     library.model->setIssue(QStringLiteral("Work failed."));
-    EXPECT_EQ(tab.issueLabel()->text(), QStringLiteral("Work failed."));
-    EXPECT_TRUE(tab.issueLabel()->isVisibleTo(&tab));
+    EXPECT_EQ(test::part<SymbolLabel>(tab, "issueLabel")->text(), QStringLiteral("Work failed."));
+    EXPECT_TRUE(test::part<SymbolLabel>(tab, "issueLabel")->isVisibleTo(&tab));
     library.model->setIssue(std::nullopt);
-    EXPECT_FALSE(tab.issueLabel()->isVisibleTo(&tab));
+    EXPECT_FALSE(test::part<SymbolLabel>(tab, "issueLabel")->isVisibleTo(&tab));
 }
 
 } // namespace

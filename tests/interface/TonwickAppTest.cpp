@@ -1,4 +1,5 @@
 #include "support/ModelFixture.h"
+#include "support/WidgetParts.h"
 
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"
@@ -21,9 +22,9 @@ TEST(TonwickAppTest, MenusHoldTheCommandsAndTheSeamsOfLaterSubsystemsStayDisable
     for (QAction* menu : app.window().menuBar()->actions())
         menus.append(menu->text().remove('&'));
     EXPECT_EQ(menus, QStringList({"Tonwick", "File"}));
-    EXPECT_EQ(app.checkForUpdatesAction()->text(), "Check for Updates…");
-    EXPECT_FALSE(app.checkForUpdatesAction()->isEnabled());
-    EXPECT_FALSE(app.analyzeCDAction()->isEnabled());
+    EXPECT_EQ(test::part<QAction>(app.window(), "checkForUpdatesMenuItem")->text(), "Check for Updates…");
+    EXPECT_FALSE(test::part<QAction>(app.window(), "checkForUpdatesMenuItem")->isEnabled());
+    EXPECT_FALSE(test::part<QAction>(app.window(), "analyzeCDMenuItem")->isEnabled());
     EXPECT_EQ(app.window().windowTitle(), "Tonwick");
     EXPECT_EQ(app.window().size(), QSize(1210, 760));
 }

@@ -48,6 +48,19 @@ CatalogueWindow::CatalogueWindow(TonwickModel& model, QWidget* parent)
     column->addWidget(mainArea_, 1);
     setCentralWidget(body);
     makeToolbar();
+    statusArea_->setObjectName(QStringLiteral("statusArea"));
+    panes_->setObjectName(QStringLiteral("panes"));
+    mainArea_->setObjectName(QStringLiteral("mainArea"));
+    emptyState_->setObjectName(QStringLiteral("emptyState"));
+    emptyAnalyzeFiles_->setObjectName(QStringLiteral("emptyAnalyzeFilesButton"));
+    emptyAnalyzeCD_->setObjectName(QStringLiteral("emptyAnalyzeCDButton"));
+    toolbar_->setObjectName(QStringLiteral("toolbar"));
+    analyzeFiles_->setObjectName(QStringLiteral("analyzeFilesAction"));
+    analyzeCD_->setObjectName(QStringLiteral("analyzeCDAction"));
+    publish_->setObjectName(QStringLiteral("publishAction"));
+    website_->setObjectName(QStringLiteral("websiteAction"));
+    searchAction_->setObjectName(QStringLiteral("searchAction"));
+    search_->setObjectName(QStringLiteral("searchField"));
 
     for (auto signal :
          {&CatalogueWindowState::sourceChanged, &CatalogueWindowState::catalogueViewChanged,
@@ -217,6 +230,7 @@ void CatalogueWindow::presentEditSheet() {
     if (!report)
         return;
     auto* sheet = new EditReportSheet(model(), *report, this);
+    sheet->setObjectName(QStringLiteral("editSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     editSheet_ = sheet;
@@ -241,6 +255,7 @@ void CatalogueWindow::presentRemovalAlert() {
         removalAlert_->close();
     }
     auto* alert = new QMessageBox(this);
+    alert->setObjectName(QStringLiteral("removalAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->setIcon(QMessageBox::Warning);

@@ -35,23 +35,6 @@ public:
     enum class MainArea { loading, empty, catalogue };
     MainArea mainArea() const;
 
-    StatusArea* statusArea() const { return statusArea_; }
-    CatalogueWindowPanes* panes() const { return panes_; }
-    QWidget* mainAreaWidget() const { return mainArea_; }
-    ContentUnavailableView* emptyState() const { return emptyState_; }
-    QPushButton* emptyAnalyzeFilesButton() const { return emptyAnalyzeFiles_; }
-    QPushButton* emptyAnalyzeCDButton() const { return emptyAnalyzeCD_; }
-    QToolBar* toolbar() const { return toolbar_; }
-    QAction* analyzeFilesAction() const { return analyzeFiles_; }
-    QAction* analyzeCDAction() const { return analyzeCD_; }
-    QAction* publishAction() const { return publish_; }
-    QAction* websiteAction() const { return website_; }
-    QAction* searchAction() const { return searchAction_; }
-    QLineEdit* searchField() const { return search_; }
-    // The removal confirmation while it is shown.
-    QMessageBox* removalAlert() const { return removalAlert_; }
-    QDialog* editSheet() const { return editSheet_; }
-
 signals:
     // The window was shown; the application starts its start-up tasks then.
     void shown();

@@ -116,6 +116,14 @@ CatalogueWindowPanes::CatalogueWindowPanes(CatalogueWindowState& state, QWidget*
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
     setSizes({605, 580});
+    tracks_->setObjectName(QStringLiteral("tracksTable"));
+    albums_->setObjectName(QStringLiteral("albumsTable"));
+    sourcePicker_->setObjectName(QStringLiteral("sourcePicker"));
+    viewPicker_->setObjectName(QStringLiteral("viewPicker"));
+    count_->setObjectName(QStringLiteral("reportCount"));
+    openedHeader_->setObjectName(QStringLiteral("openedAlbumHeader"));
+    allAlbums_->setObjectName(QStringLiteral("allAlbumsButton"));
+    detailStack_->setObjectName(QStringLiteral("detailStack"));
 }
 
 QWidget* CatalogueWindowPanes::makeListHeader() {

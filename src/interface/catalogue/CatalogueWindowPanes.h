@@ -33,15 +33,6 @@ public:
     void refreshSelection();
 
     const CatalogueContent& content() const { return content_; }
-    TracksTable* tracksTable() const { return tracks_; }
-    AlbumsTable* albumsTable() const { return albums_; }
-    QButtonGroup* sourcePicker() const { return sourcePicker_; }
-    QButtonGroup* viewPicker() const { return viewPicker_; }
-    QLabel* countLabel() const { return count_; }
-    QWidget* openedAlbumHeader() const { return openedHeader_; }
-    QToolButton* allAlbumsButton() const { return allAlbums_; }
-    // The detail pane's current view.
-    QWidget* detailView() const { return detail_; }
 
 private:
     struct ReportShown {

@@ -50,6 +50,7 @@ void setUpColumns(QTableView* table, const std::vector<ColumnWidth>& widths) {
 ReportTableView::ReportTableView(const QString& emptyTitle, QWidget* parent)
     : QTableView(parent)
     , overlay_(new ContentUnavailableView(emptyTitle, QStringLiteral("magnifyingglass"), {}, viewport())) {
+    overlay_->setObjectName(QStringLiteral("emptyOverlay"));
     overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay_->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -119,6 +120,7 @@ TracksTable::TracksTable(CatalogueWindowState& state, QWidget* parent)
     , state_(state)
     , rows_(new TrackTableModel(this)) {
     setObjectName(QStringLiteral("tracksTable"));
+    rows_->setObjectName(QStringLiteral("rows"));
     setModel(rows_);
     auto* delegate = new TitleArtistDelegate(2, this);
     setItemDelegateForColumn(TrackTableModel::trackColumn, delegate);
@@ -195,6 +197,7 @@ AlbumsTable::AlbumsTable(CatalogueWindowState& state, QWidget* parent)
     , state_(state)
     , rows_(new AlbumTableModel(this)) {
     setObjectName(QStringLiteral("albumsTable"));
+    rows_->setObjectName(QStringLiteral("rows"));
     setModel(rows_);
     auto* delegate = new TitleArtistDelegate(3, this);
     setItemDelegateForColumn(AlbumTableModel::albumColumn, delegate);

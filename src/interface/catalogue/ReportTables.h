@@ -22,7 +22,6 @@ class ReportTableView : public QTableView {
 public:
     ReportTableView(const QString& emptyTitle, QWidget* parent = nullptr);
 
-    ContentUnavailableView* emptyOverlay() const { return overlay_; }
     // The rows a context menu at this viewport point acts on: the row under it, or the whole selection when
     // that row is selected; none outside the rows. Sorted.
     QList<int> contextRows(const QPoint& point) const;
@@ -47,7 +46,6 @@ class TracksTable final : public ReportTableView {
 public:
     explicit TracksTable(CatalogueWindowState& state, QWidget* parent = nullptr);
 
-    TrackTableModel* rows() const { return rows_; }
     // Shows the content's rows, reselects the model's selection by id and marks the shown order.
     void setContent(const CatalogueContent& content);
     // Selects the rows of the model's selection.
@@ -67,7 +65,6 @@ class AlbumsTable final : public ReportTableView {
 public:
     explicit AlbumsTable(CatalogueWindowState& state, QWidget* parent = nullptr);
 
-    AlbumTableModel* rows() const { return rows_; }
     // Shows the albums sorted by the album list order and selects the selected albums.
     void setContent(const CatalogueContent& content);
     void selectFromState();

@@ -87,6 +87,18 @@ StatusArea::StatusArea(TonwickModel& model, QWidget* parent)
     banner->addWidget(messageIcon_, 0, Qt::AlignVCenter);
     banner->addWidget(messageText_, 1);
     banner->addWidget(dismiss_, 0, Qt::AlignVCenter);
+    progressRow_->setObjectName(QStringLiteral("progressRow"));
+    spinner_->setObjectName(QStringLiteral("spinner"));
+    bar_->setObjectName(QStringLiteral("progressBar"));
+    action_->setObjectName(QStringLiteral("actionLabel"));
+    item_->setObjectName(QStringLiteral("itemLabel"));
+    queued_->setObjectName(QStringLiteral("queuedLabel"));
+    count_->setObjectName(QStringLiteral("progressCount"));
+    workButton_->setObjectName(QStringLiteral("workButton"));
+    bannerRow_->setObjectName(QStringLiteral("bannerRow"));
+    messageIcon_->setObjectName(QStringLiteral("messageIcon"));
+    messageText_->setObjectName(QStringLiteral("messageLabel"));
+    dismiss_->setObjectName(QStringLiteral("dismissButton"));
 
     stack->addWidget(progressRow_);
     stack->addWidget(bannerRow_);
@@ -156,6 +168,7 @@ void StatusArea::refresh() {
         const QIcon symbol =
             now == Shown::issue ? icon(messageSymbol_, orangeColour()) : icon(messageSymbol_);
         messageIcon_->setPixmap(symbol.pixmap(QSize(side, side), devicePixelRatioF()));
+        messageIcon_->setProperty("symbol", messageSymbol_);
     }
 }
 

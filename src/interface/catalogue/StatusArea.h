@@ -26,21 +26,6 @@ public:
     enum class Shown { nothing, progress, issue, status };
     Shown shown() const;
 
-    // Rows and controls, for tests and accessibility checks.
-    QWidget* progressRow() const { return progressRow_; }
-    QWidget* bannerRow() const { return bannerRow_; }
-    BusyIndicator* spinner() const { return spinner_; }
-    QProgressBar* progressBar() const { return bar_; }
-    QLabel* actionLabel() const { return action_; }
-    QLabel* itemLabel() const { return item_; }
-    QLabel* queuedLabel() const { return queued_; }
-    QLabel* countLabel() const { return count_; }
-    QPushButton* workButton() const { return workButton_; }
-    QLabel* messageLabel() const { return messageText_; }
-    // "exclamationmark.triangle" for an error, "checkmark.circle" for a status text.
-    const QString& messageSymbol() const { return messageSymbol_; }
-    QToolButton* dismissButton() const { return dismiss_; }
-
     // The progress bar's value, 0 to 1, for a unit that knows its total.
     static double barValue(const TonwickModel::Progress& progress);
 

@@ -81,6 +81,7 @@ ReportDetail::ReportDetail(TonwickModel& model, QString reportID, Actions action
     , sections_(new QVBoxLayout)
     , menu_(new QMenu(tr("Report Actions"), this)) {
     setWidgetResizable(true);
+    menu_->setObjectName(QStringLiteral("actionsMenu"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

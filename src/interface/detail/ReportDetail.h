@@ -41,8 +41,6 @@ public:
     ReportDetail(TonwickModel& model, QString reportID, Actions actions, QWidget* parent = nullptr);
 
     const QString& reportID() const { return reportID_; }
-    // The "Report Actions" menu as last drawn.
-    QMenu* actionsMenu() const { return menu_; }
     // Redraws from the model's current state; the file-system tests are made anew.
     void refresh();
 

@@ -211,6 +211,7 @@ SpectrumView::SpectrumView(AudioAuthenticity::Spectrum spectrum, bool assessed, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(9);
+    plot_->setObjectName(QStringLiteral("plot"));
 
     auto* heading = new QHBoxLayout;
     QLabel* title = makeLabel(tr("Frequency Spectrum"), TextStyle::headline);
@@ -261,6 +262,7 @@ void SpectrumView::setSpectrum(AudioAuthenticity::Spectrum spectrum, bool assess
         auto* label = makeLabel(tr("Inspect frequency"), TextStyle::caption);
         label->setObjectName(QStringLiteral("inspectLabel"));
         slider_ = new QSlider(Qt::Horizontal, inspector_);
+        slider_->setObjectName(QStringLiteral("slider"));
         slider_->setAccessibleName(tr("Inspect frequency"));
         label->setBuddy(slider_);
         row->insertWidget(0, label);

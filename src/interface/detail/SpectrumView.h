@@ -82,9 +82,6 @@ public:
     void setChartSelection(std::optional<double> x);
     int inspectedIndex() const;
 
-    SpectrumPlot* plot() const { return plot_; }
-    // Absent when there is only one band.
-    QSlider* slider() const { return slider_; }
     QString readout() const;
     // The cutoff note's text; empty when there is none.
     QString note() const;

@@ -1,5 +1,6 @@
 #include "support/AudioFixtures.h"
 #include "support/ModelFixture.h"
+#include "support/WidgetParts.h"
 
 #include "interface/TonwickApp.h"
 #include "interface/catalogue/CatalogueWindow.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -54,8 +56,8 @@ void saveScreenshot(QWidget& widget, const QString& name) {
 
 QStringList shownTitles(const TracksTable& table) {
     QStringList titles;
-    for (int row = 0; row < table.rows()->rowCount(); ++row)
-        titles.append(table.rows()->report(row).metadata.title);
+    for (int row = 0; row < test::part<TrackTableModel>(table, "rows")->rowCount(); ++row)
+        titles.append(test::part<TrackTableModel>(table, "rows")->report(row).metadata.title);
     return titles;
 }
 
@@ -78,20 +80,22 @@ TEST_F(CatalogueWindowTest, CommandsFollowLoadingIdleAndBusy) {
     auto app = startApp({});
     CatalogueWindow& window = app->window();
     EXPECT_EQ(window.mainArea(), CatalogueWindow::MainArea::loading);
-    EXPECT_FALSE(app->analyzeFilesAction()->isEnabled());
-    EXPECT_FALSE(app->analyzeCDAction()->isEnabled());
-    EXPECT_FALSE(window.searchAction()->isVisible());
+    EXPECT_FALSE(test::part<QAction>(app->window(), "analyzeFilesMenuItem")->isEnabled());
+    EXPECT_FALSE(test::part<QAction>(app->window(), "analyzeCDMenuItem")->isEnabled());
+    EXPECT_FALSE(test::part<QAction>(window, "searchAction")->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
 
     // Empty library: only the website button in the toolbar, the empty state's buttons usable.
     EXPECT_EQ(window.mainArea(), CatalogueWindow::MainArea::empty);
-    EXPECT_TRUE(app->analyzeFilesAction()->isEnabled());
-    EXPECT_TRUE(window.emptyAnalyzeFilesButton()->isEnabled());
-    EXPECT_FALSE(window.analyzeFilesAction()->isVisible());
-    EXPECT_TRUE(window.websiteAction()->isVisible());
-    EXPECT_EQ(window.emptyState()->title(), "Analyze Your Music");
-    EXPECT_EQ(app->analyzeFilesAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(app->analyzeCDAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    EXPECT_TRUE(test::part<QAction>(app->window(), "analyzeFilesMenuItem")->isEnabled());
+    EXPECT_TRUE(test::part<QPushButton>(window, "emptyAnalyzeFilesButton")->isEnabled());
+    EXPECT_FALSE(test::part<QAction>(window, "analyzeFilesAction")->isVisible());
+    EXPECT_TRUE(test::part<QAction>(window, "websiteAction")->isVisible());
+    EXPECT_EQ(test::part<ContentUnavailableView>(window, "emptyState")->title(), "Analyze Your Music");
+    EXPECT_EQ(test::part<QAction>(app->window(), "analyzeFilesMenuItem")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(test::part<QAction>(app->window(), "analyzeCDMenuItem")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     saveScreenshot(window, "catalogue-empty");
 
     // The open panel comes from the File menu.
@@ -100,25 +104,26 @@ TEST_F(CatalogueWindowTest, CommandsFollowLoadingIdleAndBusy) {
     test::makeTone(folder + "/01 Tone.flac");
     app->model().analyzeFiles({QUrl::fromLocalFile(folder)});
     EXPECT_TRUE(app->model().isBusy());
-    EXPECT_FALSE(app->analyzeFilesAction()->isEnabled());
-    EXPECT_FALSE(window.emptyAnalyzeFilesButton()->isEnabled());
-    EXPECT_EQ(window.statusArea()->shown(), StatusArea::Shown::progress);
-    EXPECT_EQ(window.statusArea()->workButton()->text(), "Cancel");
+    EXPECT_FALSE(test::part<QAction>(app->window(), "analyzeFilesMenuItem")->isEnabled());
+    EXPECT_FALSE(test::part<QPushButton>(window, "emptyAnalyzeFilesButton")->isEnabled());
+    EXPECT_EQ(test::part<StatusArea>(window, "statusArea")->shown(), StatusArea::Shown::progress);
+    EXPECT_EQ(test::part<QPushButton>(test::part<StatusArea>(window, "statusArea"), "workButton")->text(),
+              "Cancel");
     saveScreenshot(window, "catalogue-busy");
 
     ASSERT_TRUE(waitUntil([&] { return !app->model().isBusy(); }, 60000));
     ASSERT_EQ(app->model().reports().size(), 1) << app->model().issue().value_or("").toStdString();
     EXPECT_EQ(app->model().reports().first().metadata.title, "01 Tone");
     EXPECT_EQ(window.mainArea(), CatalogueWindow::MainArea::catalogue);
-    EXPECT_TRUE(app->analyzeFilesAction()->isEnabled());
-    EXPECT_TRUE(window.analyzeFilesAction()->isVisible());
-    EXPECT_TRUE(window.searchAction()->isVisible());
+    EXPECT_TRUE(test::part<QAction>(app->window(), "analyzeFilesMenuItem")->isEnabled());
+    EXPECT_TRUE(test::part<QAction>(window, "analyzeFilesAction")->isVisible());
+    EXPECT_TRUE(test::part<QAction>(window, "searchAction")->isVisible());
 }
 
 TEST_F(CatalogueWindowTest, DropsPassFilesAndFoldersAndRefuseOtherLinks) {
     auto app = startApp({makeReport({.seed = "a"})});
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
-    QWidget* area = app->window().mainAreaWidget();
+    QWidget* area = test::part<QWidget>(app->window(), "mainArea");
     const auto drop = [&](const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
@@ -158,12 +163,14 @@ TEST_F(CatalogueWindowTest, HeaderClicksAndSearchReorderAndFilterTheRows) {
                   makeReport({.seed = "c", .title = "Track 1", .artist = "Amy", .measuredAt = 2 * 86400.0})});
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
     CatalogueWindow& window = app->window();
-    TracksTable& table = *window.panes()->tracksTable();
-    EXPECT_TRUE(window.analyzeFilesAction()->isVisible());
-    EXPECT_TRUE(window.analyzeFilesAction()->isEnabled());
-    EXPECT_EQ(window.analyzeFilesAction()->toolTip(), "Analyze audio files and folders (Ctrl+O)");
-    EXPECT_TRUE(window.searchAction()->isVisible());
-    EXPECT_TRUE(window.analyzeCDAction()->isVisible());
+    TracksTable& table =
+        *test::part<TracksTable>(test::part<CatalogueWindowPanes>(window, "panes"), "tracksTable");
+    EXPECT_TRUE(test::part<QAction>(window, "analyzeFilesAction")->isVisible());
+    EXPECT_TRUE(test::part<QAction>(window, "analyzeFilesAction")->isEnabled());
+    EXPECT_EQ(test::part<QAction>(window, "analyzeFilesAction")->toolTip(),
+              "Analyze audio files and folders (Ctrl+O)");
+    EXPECT_TRUE(test::part<QAction>(window, "searchAction")->isVisible());
+    EXPECT_TRUE(test::part<QAction>(window, "analyzeCDAction")->isVisible());
     EXPECT_EQ(shownTitles(table), QStringList({"Track 10", "Track 1", "track 2"}));
     QHeaderView* header = table.horizontalHeader();
     const auto click = [&](int column) { emit header->sectionClicked(column); };
@@ -181,7 +188,8 @@ TEST_F(CatalogueWindowTest, HeaderClicksAndSearchReorderAndFilterTheRows) {
     click(TrackTableModel::trackColumn);
     ASSERT_EQ(table.selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(table.selectionModel()->selectedRows().first().row(), 0);
-    const QPoint secondRow = table.visualRect(table.rows()->index(1, 0)).center();
+    const QPoint secondRow =
+        table.visualRect(test::part<TrackTableModel>(table, "rows")->index(1, 0)).center();
     QTest::mouseClick(table.viewport(), Qt::RightButton, {}, secondRow);
     EXPECT_EQ(app->model().selection(), QSet<QString>({makeReport({.seed = "c"}).id}));
     std::unique_ptr<QMenu> menu(table.contextMenu(secondRow));
@@ -190,18 +198,23 @@ TEST_F(CatalogueWindowTest, HeaderClicksAndSearchReorderAndFilterTheRows) {
     std::unique_ptr<QMenu> outside(table.contextMenu(QPoint(5, table.viewport()->height() - 2)));
     EXPECT_TRUE(outside->isEmpty());
 
-    window.searchField()->setText("emile");
+    test::part<QLineEdit>(window, "searchField")->setText("emile");
     EXPECT_EQ(shownTitles(table), QStringList({"track 2"}));
-    EXPECT_EQ(window.panes()->countLabel()->text(), "1");
-    EXPECT_EQ(window.panes()->countLabel()->accessibleName(), "1 report");
+    EXPECT_EQ(test::part<QLabel>(test::part<CatalogueWindowPanes>(window, "panes"), "reportCount")->text(),
+              "1");
+    EXPECT_EQ(test::part<QLabel>(test::part<CatalogueWindowPanes>(window, "panes"), "reportCount")
+                  ->accessibleName(),
+              "1 report");
     // The selected report is hidden by the search: no report detail.
-    auto* placeholder = qobject_cast<ContentUnavailableView*>(window.panes()->detailView());
+    auto* placeholder = qobject_cast<ContentUnavailableView*>(
+        test::part<QStackedWidget>(test::part<CatalogueWindowPanes>(window, "panes"), "detailStack")
+            ->currentWidget());
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(placeholder->title(), "Select a Report");
-    window.searchField()->setText("nobody");
-    EXPECT_TRUE(table.emptyOverlay()->isVisible());
-    EXPECT_EQ(table.emptyOverlay()->title(), "No Matching Reports");
-    window.searchField()->clear();
+    test::part<QLineEdit>(window, "searchField")->setText("nobody");
+    EXPECT_TRUE(test::part<ContentUnavailableView>(table, "emptyOverlay")->isVisible());
+    EXPECT_EQ(test::part<ContentUnavailableView>(table, "emptyOverlay")->title(), "No Matching Reports");
+    test::part<QLineEdit>(window, "searchField")->clear();
     saveScreenshot(window, "catalogue-tracks");
 }
 
@@ -211,39 +224,44 @@ TEST_F(CatalogueWindowTest, AlbumsOpenFromTheListAndRemoveThroughTheAlertToTheFi
                          makeReport({.seed = "b", .title = "Other", .album = "Green"})});
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
     CatalogueWindow& window = app->window();
-    CatalogueWindowPanes& panes = *window.panes();
-    panes.viewPicker()->button(int(CatalogueView::albums))->click();
-    AlbumsTable& albums = *panes.albumsTable();
-    ASSERT_EQ(albums.rows()->rowCount(), 2);
-    EXPECT_EQ(panes.countLabel()->accessibleName(), "2 albums");
-    EXPECT_EQ(qobject_cast<ContentUnavailableView*>(panes.detailView())->title(), "Select an Album");
+    CatalogueWindowPanes& panes = *test::part<CatalogueWindowPanes>(window, "panes");
+    test::part<QButtonGroup>(panes, "viewPicker")->button(int(CatalogueView::albums))->click();
+    AlbumsTable& albums = *test::part<AlbumsTable>(panes, "albumsTable");
+    ASSERT_EQ(test::part<AlbumTableModel>(albums, "rows")->rowCount(), 2);
+    EXPECT_EQ(test::part<QLabel>(panes, "reportCount")->accessibleName(), "2 albums");
+    EXPECT_EQ(qobject_cast<ContentUnavailableView*>(
+                  test::part<QStackedWidget>(panes, "detailStack")->currentWidget())
+                  ->title(),
+              "Select an Album");
 
     albums.selectRow(0);
     EXPECT_EQ(window.state().selectedAlbums().size(), 1);
     saveScreenshot(window, "catalogue-albums");
     albums.selectAll();
-    std::unique_ptr<QMenu> two(albums.contextMenu(albums.visualRect(albums.rows()->index(0, 0)).center()));
+    std::unique_ptr<QMenu> two(albums.contextMenu(
+        albums.visualRect(test::part<AlbumTableModel>(albums, "rows")->index(0, 0)).center()));
     ASSERT_EQ(two->actions().size(), 1);
     EXPECT_EQ(two->actions().first()->text(), "Remove Local Albums…");
     albums.primaryAction();
     EXPECT_FALSE(window.state().openedAlbum());
 
     albums.selectRow(0);
-    emit albums.activated(albums.rows()->index(0, 0));
+    emit albums.activated(test::part<AlbumTableModel>(albums, "rows")->index(0, 0));
     ASSERT_TRUE(window.state().openedAlbum());
-    EXPECT_TRUE(panes.openedAlbumHeader()->isVisible());
-    EXPECT_EQ(shownTitles(*panes.tracksTable()), QStringList({"One", "Two"}));
+    EXPECT_TRUE(test::part<QWidget>(panes, "openedAlbumHeader")->isVisible());
+    EXPECT_EQ(shownTitles(*test::part<TracksTable>(panes, "tracksTable")), QStringList({"One", "Two"}));
 
     // Remove the album from its context menu in the list, through the alert, down to the report files.
-    panes.allAlbumsButton()->click();
+    test::part<QToolButton>(panes, "allAlbumsButton")->click();
     EXPECT_FALSE(window.state().openedAlbum());
     albums.clearSelection();
-    std::unique_ptr<QMenu> menu(albums.contextMenu(albums.visualRect(albums.rows()->index(0, 0)).center()));
+    std::unique_ptr<QMenu> menu(albums.contextMenu(
+        albums.visualRect(test::part<AlbumTableModel>(albums, "rows")->index(0, 0)).center()));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), "Open Album");
     EXPECT_EQ(menu->actions()[1]->text(), "Remove Local Album…");
     menu->actions()[1]->trigger();
-    QMessageBox* alert = window.removalAlert();
+    QMessageBox* alert = test::part<QMessageBox>(window, "removalAlert");
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), "Remove Local Reports?");
     EXPECT_EQ(alert->informativeText(),
@@ -270,7 +288,7 @@ TEST_F(CatalogueWindowTest, StatusAreaShowsIssueBeforeStatusAndDismissesOneAtATi
     auto app = startApp({makeReport({.seed = "a"})});
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
     TonwickModel& model = app->model();
-    StatusArea& area = *app->window().statusArea();
+    StatusArea& area = *test::part<StatusArea>(app->window(), "statusArea");
     EXPECT_EQ(area.shown(), StatusArea::Shown::nothing);
     EXPECT_FALSE(area.isVisible());
 
@@ -280,15 +298,16 @@ TEST_F(CatalogueWindowTest, StatusAreaShowsIssueBeforeStatusAndDismissesOneAtATi
     model.setAutomaticPublishingIssue(QStringLiteral("Publishing failed."));
     ASSERT_TRUE(model.issue());
     EXPECT_EQ(area.shown(), StatusArea::Shown::issue);
-    EXPECT_EQ(area.messageLabel()->text(), *model.issue());
-    EXPECT_EQ(area.messageSymbol(), "exclamationmark.triangle");
-    EXPECT_TRUE(area.dismissButton()->isVisible());
-    EXPECT_EQ(area.dismissButton()->accessibleName(), "Dismiss Message");
+    EXPECT_EQ(test::part<QLabel>(area, "messageLabel")->text(), *model.issue());
+    EXPECT_EQ(test::part<QLabel>(area, "messageIcon")->property("symbol").toString(),
+              "exclamationmark.triangle");
+    EXPECT_TRUE(test::part<QToolButton>(area, "dismissButton")->isVisible());
+    EXPECT_EQ(test::part<QToolButton>(area, "dismissButton")->accessibleName(), "Dismiss Message");
     saveScreenshot(app->window(), "status-issue");
-    area.dismissButton()->click();
+    test::part<QToolButton>(area, "dismissButton")->click();
     EXPECT_FALSE(model.issue());
-    EXPECT_EQ(area.messageLabel()->text(), "Publishing failed.");
-    area.dismissButton()->click();
+    EXPECT_EQ(test::part<QLabel>(area, "messageLabel")->text(), "Publishing failed.");
+    test::part<QToolButton>(area, "dismissButton")->click();
     EXPECT_FALSE(model.automaticPublishingIssue());
     EXPECT_FALSE(area.isVisible());
 
@@ -297,8 +316,8 @@ TEST_F(CatalogueWindowTest, StatusAreaShowsIssueBeforeStatusAndDismissesOneAtATi
     ASSERT_TRUE(waitUntil([&] { return !model.isBusy(); }));
     ASSERT_FALSE(model.status().isEmpty());
     EXPECT_EQ(area.shown(), StatusArea::Shown::status);
-    EXPECT_EQ(area.messageSymbol(), "checkmark.circle");
-    EXPECT_FALSE(area.dismissButton()->isVisible());
+    EXPECT_EQ(test::part<QLabel>(area, "messageIcon")->property("symbol").toString(), "checkmark.circle");
+    EXPECT_FALSE(test::part<QToolButton>(area, "dismissButton")->isVisible());
     EXPECT_EQ(app->window().mainArea(), CatalogueWindow::MainArea::empty);
 }
 
@@ -306,20 +325,20 @@ TEST_F(CatalogueWindowTest, ProgressRowShowsTheSpinnerUntilTheTotalIsKnownAndCan
     auto app = startApp({});
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
     TonwickModel& model = app->model();
-    StatusArea& area = *app->window().statusArea();
+    StatusArea& area = *test::part<StatusArea>(app->window(), "statusArea");
     model.startWork(QStringLiteral("Testing…"), false, [](std::stop_token token) -> QCoro::Task<> {
         while (!token.stop_requested())
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         throw CancellationError();
     });
-    EXPECT_TRUE(area.spinner()->isVisibleTo(&area));
-    EXPECT_FALSE(area.progressBar()->isVisibleTo(&area));
-    EXPECT_FALSE(area.countLabel()->isVisibleTo(&area));
-    EXPECT_FALSE(area.itemLabel()->isVisibleTo(&area));
-    EXPECT_FALSE(area.queuedLabel()->isVisibleTo(&area));
-    EXPECT_EQ(area.actionLabel()->text(), "Testing…");
+    EXPECT_TRUE(test::part<BusyIndicator>(area, "spinner")->isVisibleTo(&area));
+    EXPECT_FALSE(test::part<QProgressBar>(area, "progressBar")->isVisibleTo(&area));
+    EXPECT_FALSE(test::part<QLabel>(area, "progressCount")->isVisibleTo(&area));
+    EXPECT_FALSE(test::part<QLabel>(area, "itemLabel")->isVisibleTo(&area));
+    EXPECT_FALSE(test::part<QLabel>(area, "queuedLabel")->isVisibleTo(&area));
+    EXPECT_EQ(test::part<QLabel>(area, "actionLabel")->text(), "Testing…");
     saveScreenshot(app->window(), "status-progress");
-    area.workButton()->click();
+    test::part<QPushButton>(area, "workButton")->click();
     ASSERT_TRUE(waitUntil([&] { return !model.isBusy(); }));
     EXPECT_EQ(model.status(), "Canceled.");
     EXPECT_EQ(area.shown(), StatusArea::Shown::status);
@@ -330,11 +349,14 @@ TEST_F(CatalogueWindowTest, ReportDetailActionsOpenTheEditSheetAndTheSingleRemov
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
     CatalogueWindow& window = app->window();
     ASSERT_EQ(app->model().selection().size(), 1);
-    auto* detail = window.panes()->detailView()->findChild<ReportDetail*>();
+    auto* detail =
+        test::part<QStackedWidget>(test::part<CatalogueWindowPanes>(window, "panes"), "detailStack")
+            ->currentWidget()
+            ->findChild<ReportDetail*>();
     ASSERT_TRUE(detail);
     QAction* edit = nullptr;
     QAction* remove = nullptr;
-    for (QAction* action : detail->actionsMenu()->actions()) {
+    for (QAction* action : test::part<QMenu>(detail, "actionsMenu")->actions()) {
         if (action->text() == "Edit Track Details…")
             edit = action;
         if (action->text() == "Remove Local Report…")
@@ -342,21 +364,21 @@ TEST_F(CatalogueWindowTest, ReportDetailActionsOpenTheEditSheetAndTheSingleRemov
     }
     ASSERT_TRUE(edit && remove);
     edit->trigger();
-    ASSERT_TRUE(window.editSheet());
-    EXPECT_TRUE(window.editSheet()->isVisible());
-    EXPECT_EQ(window.editSheet()->windowModality(), Qt::WindowModal);
-    saveScreenshot(*window.editSheet(), "edit-sheet");
-    window.editSheet()->reject();
+    ASSERT_TRUE(test::part<QDialog>(window, "editSheet"));
+    EXPECT_TRUE(test::part<QDialog>(window, "editSheet")->isVisible());
+    EXPECT_EQ(test::part<QDialog>(window, "editSheet")->windowModality(), Qt::WindowModal);
+    saveScreenshot(*test::part<QDialog>(window, "editSheet"), "edit-sheet");
+    test::part<QDialog>(window, "editSheet")->reject();
     EXPECT_FALSE(window.state().editing());
 
     remove->trigger();
-    ASSERT_TRUE(window.removalAlert());
-    EXPECT_EQ(window.removalAlert()->text(), "Remove Local Report?");
+    ASSERT_TRUE(test::part<QMessageBox>(window, "removalAlert"));
+    EXPECT_EQ(test::part<QMessageBox>(window, "removalAlert")->text(), "Remove Local Report?");
     EXPECT_EQ(
-        window.removalAlert()->informativeText(),
+        test::part<QMessageBox>(window, "removalAlert")->informativeText(),
         "Remove the analysis for “Blue in Green” from this computer? Audio files and published reports stay "
         "where they are.");
-    window.removalAlert()->reject();
+    test::part<QMessageBox>(window, "removalAlert")->reject();
     EXPECT_FALSE(window.state().removing());
     EXPECT_EQ(app->model().reports().size(), 1);
 }

@@ -7,6 +7,7 @@
 #include "interface/detail/SpectrumView.h"
 #include "publishing/CatalogueAddress.h"
 #include "support/ModelFixture.h"
+#include "support/WidgetParts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -52,13 +53,13 @@ struct Counted {
 
 QStringList menuTitles(const ReportDetail& detail) {
     QStringList titles;
-    for (QAction* action : detail.actionsMenu()->actions())
+    for (QAction* action : test::part<QMenu>(detail, "actionsMenu")->actions())
         titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
     return titles;
 }
 
 QAction* menuAction(const ReportDetail& detail, const QString& title) {
-    for (QAction* action : detail.actionsMenu()->actions())
+    for (QAction* action : test::part<QMenu>(detail, "actionsMenu")->actions())
         if (action->text() == title)
             return action;
     return nullptr;
@@ -192,7 +193,7 @@ TEST_F(ReportDetailTest, IncompleteFileReportOffersAnalyzeAgainUntilTheFileIsGon
     EXPECT_NE(menuAction(detail, QStringLiteral("Locate Original File…")), nullptr);
 
     ASSERT_TRUE(QFile::remove(report.originalFile->toLocalFile()));
-    emit detail.actionsMenu()->aboutToShow();
+    emit test::part<QMenu>(detail, "actionsMenu")->aboutToShow();
     EXPECT_EQ(menuAction(detail, QStringLiteral("Show Audio File in File Manager")), nullptr);
     detail.refresh();
     EXPECT_EQ(detail.findChild<QPushButton*>(QStringLiteral("analyzeAgain")), nullptr);

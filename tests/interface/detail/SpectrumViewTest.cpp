@@ -2,9 +2,11 @@
 
 #include "interface/Screenshot.h"
 
+#include "support/WidgetParts.h"
 #include <QLocale>
 #include <QSlider>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,16 +33,16 @@ AudioAuthenticity::Spectrum falling(double nyquist, std::optional<double> source
 
 TEST_F(SpectrumViewTest, SingleBandHasNoSliderAndReadsThatBand) {
     SpectrumView view({{-3.24}, 22050, std::nullopt}, false, false);
-    EXPECT_EQ(view.slider(), nullptr);
+    EXPECT_EQ(view.findChild<QSlider*>(QStringLiteral("slider")), nullptr);
     EXPECT_EQ(view.inspectedIndex(), 0);
     EXPECT_EQ(view.readout(), QStringLiteral("125 Hz · -3.2 dB"));
 }
 
 TEST_F(SpectrumViewTest, DefaultSelectionClampsToTheLastOfFewBands) {
     SpectrumView view({{0, -10, -20}, 600, std::nullopt}, true, false);
-    ASSERT_NE(view.slider(), nullptr);
-    EXPECT_EQ(view.slider()->maximum(), 2);
-    EXPECT_EQ(view.slider()->value(), 2);
+    ASSERT_NE(view.findChild<QSlider*>(QStringLiteral("slider")), nullptr);
+    EXPECT_EQ(test::part<QSlider>(view, "slider")->maximum(), 2);
+    EXPECT_EQ(test::part<QSlider>(view, "slider")->value(), 2);
     // The last band's centre (625 Hz) lies above the Nyquist frequency and is read at it.
     EXPECT_EQ(view.readout(), QStringLiteral("600 Hz · -20.0 dB"));
     EXPECT_EQ(view.note(), QStringLiteral("No reliable cutoff associated with a lower source rate."));
@@ -48,7 +50,7 @@ TEST_F(SpectrumViewTest, DefaultSelectionClampsToTheLastOfFewBands) {
 
 TEST_F(SpectrumViewTest, SliderMovesTheInspectedBand) {
     SpectrumView view(falling(22050), false, false);
-    view.slider()->setValue(40);
+    test::part<QSlider>(view, "slider")->setValue(40);
     EXPECT_EQ(view.selected(), 40);
     EXPECT_EQ(view.readout(), QStringLiteral("10.125 kHz · -40.0 dB"));
 }
@@ -57,7 +59,7 @@ TEST_F(SpectrumViewTest, PointerSelectsTheNearestBandAndTheSelectionStaysAfterRe
     SpectrumView view(falling(22050), false, false);
     view.resize(700, 400);
     view.show();
-    SpectrumPlot* plot = view.plot();
+    SpectrumPlot* plot = test::part<SpectrumPlot>(view, "plot");
     const QPoint at(static_cast<int>(std::lround(plot->pixelX(4))),
                     static_cast<int>(plot->plotArea().center().y()));
     // The pixel grid moves the pointer a little off 10 kHz; the band is the one nearest to where it is.
@@ -66,7 +68,7 @@ TEST_F(SpectrumViewTest, PointerSelectsTheNearestBandAndTheSelectionStaysAfterRe
     QTest::mousePress(plot, Qt::LeftButton, {}, at);
     ASSERT_TRUE(view.chartSelection().has_value());
     EXPECT_EQ(view.inspectedIndex(), expected);
-    EXPECT_EQ(view.slider()->value(), expected);
+    EXPECT_EQ(test::part<QSlider>(view, "slider")->value(), expected);
     QTest::mouseRelease(plot, Qt::LeftButton, {}, at);
     EXPECT_FALSE(view.chartSelection().has_value());
     EXPECT_EQ(view.inspectedIndex(), expected);
@@ -96,14 +98,14 @@ TEST_F(SpectrumViewTest, CutoffNoteAndRule) {
     for (const auto& c : cases) {
         SpectrumView view(falling(48000, c.sourceRate), c.assessed, c.dsd);
         EXPECT_EQ(view.note(), c.note);
-        EXPECT_EQ(view.plot()->cutoff(), c.rule);
+        EXPECT_EQ(test::part<SpectrumPlot>(view, "plot")->cutoff(), c.rule);
     }
 }
 
 TEST_F(SpectrumViewTest, LevelsBelowTheFloorAreDrawnAtItAndReadAsStored) {
     SpectrumView view({{0, -250}, 22050, std::nullopt}, false, false);
     view.setSelected(1);
-    EXPECT_EQ(view.plot()->floor(), -180);
+    EXPECT_EQ(test::part<SpectrumPlot>(view, "plot")->floor(), -180);
     EXPECT_EQ(view.readout(), QStringLiteral("375 Hz · -250.0 dB"));
 }
 
