@@ -2,8 +2,8 @@
 
 #include "support/TestEnvironment.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>

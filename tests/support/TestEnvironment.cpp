@@ -56,7 +56,9 @@ QString temporaryFolder() {
     return root + "/tmp";
 }
 
-QString buildFolder() { return QString::fromUtf8(TONWICK_BUILD_DIR); }
+QString buildFolder() {
+    return QString::fromUtf8(TONWICK_BUILD_DIR);
+}
 
 int runAllTests() {
     ::testing::AddGlobalTestEnvironment(new LeftoverCheck);
