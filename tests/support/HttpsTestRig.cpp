@@ -8,8 +8,8 @@ HttpProfile HttpTestConfiguration::applyTo(HttpProfile profile) const {
     return profile;
 }
 
-HttpsTestRig::HttpsTestRig()
-    : server(authority.issueServerIdentity())
+HttpsTestRig::HttpsTestRig(const QStringList& dnsNames)
+    : server(authority.issueServerIdentity(dnsNames))
     , proxy(server.port()) {}
 
 HttpTestConfiguration HttpsTestRig::configuration() const {

@@ -21,7 +21,8 @@ struct HttpTestConfiguration {
 
 class HttpsTestRig {
 public:
-    HttpsTestRig();
+    // The server's identity covers these DNS names.
+    explicit HttpsTestRig(const QStringList& dnsNames = {"tonwick.test", "*.tonwick.test"});
 
     TestCertificateAuthority authority;
     ScriptedHttpsServer server;
