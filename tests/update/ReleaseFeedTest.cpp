@@ -99,7 +99,8 @@ TEST_F(ReleaseFeed, ValidationAndDecodingErrorsPassThrough) {
 }
 
 TEST_F(ReleaseFeed, TransportFailuresAndCancellationPassThrough) {
-    rig.server.enqueue(ScriptedAnswer::closeEarly("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"version\""));
+    rig.server.enqueue(
+        ScriptedAnswer::closeEarly("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"version\""));
     EXPECT_TRUE(fetch().errorAs<URLError>());
 
     rig.server.enqueue(ScriptedAnswer::silence());
