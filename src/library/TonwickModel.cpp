@@ -23,12 +23,14 @@ QSettings userDefaults() {
 } // namespace
 
 TonwickModel::TonwickModel(std::shared_ptr<FileChooser> fileChooser, QObject* parent)
-    : TonwickModel(ReportStorage::defaultStorage(), std::move(fileChooser), &sleepFor, parent) {}
+    : TonwickModel(ReportStorage::defaultStorage(), std::move(fileChooser), &sleepFor, TonwickConnection(),
+                   parent) {}
 
 TonwickModel::TonwickModel(ReportStorage store, std::shared_ptr<FileChooser> fileChooser, Sleeper sleeper,
-                           QObject* parent)
+                           TonwickConnection connection, QObject* parent)
     : QObject(parent)
     , store_(std::move(store))
+    , connection_(std::move(connection))
     , automaticPublishingEnabled_(userDefaults().value(automaticPublishingKey, false).toBool())
     , fileChooser_(std::move(fileChooser))
     , sleep_(std::move(sleeper)) {}

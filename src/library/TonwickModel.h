@@ -8,6 +8,7 @@
 #include "library/RipFolderWatch.h"
 #include "library/UserFacingDescription.h"
 #include "platform/CancellableSleep.h"
+#include "publishing/TonwickConnection.h"
 #include "reports/ReportStorage.h"
 #include "reports/TonwickReport.h"
 
@@ -80,8 +81,9 @@ public:
 
     // The default report storage, the system's sleep and the given open panels.
     explicit TonwickModel(std::shared_ptr<FileChooser> fileChooser, QObject* parent = nullptr);
+    // The connection is the catalogue service's client for every publishing run.
     TonwickModel(ReportStorage store, std::shared_ptr<FileChooser> fileChooser, Sleeper sleeper,
-                 QObject* parent = nullptr);
+                 TonwickConnection connection = TonwickConnection(), QObject* parent = nullptr);
     ~TonwickModel() override;
 
     // Observed state.
@@ -101,6 +103,7 @@ public:
     const std::optional<RipFolderWatch>& ripWatch() const { return ripWatch_; }
     const std::optional<QString>& ripWatchIssue() const { return ripWatchIssue_; }
     const ReportStorage& store() const { return store_; }
+    const TonwickConnection& connection() const { return connection_; }
 
     // What the views write.
     void setSelection(QSet<QString> selection);
@@ -248,6 +251,7 @@ private:
     bool loaded_ = false;
     std::shared_ptr<TaskHandle> work_;
     ReportStorage store_;
+    TonwickConnection connection_;
     bool automaticPublishingEnabled_ = false;
     bool publishingAutomatically_ = false;
     std::optional<QString> automaticPublishingIssue_;

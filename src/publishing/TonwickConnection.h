@@ -53,6 +53,7 @@ public:
     TonwickConnection(QUrl baseURL, HttpClient session, PlainLoopbackForTesting);
 
     const QUrl& baseURL() const { return baseURL_; }
+    const HttpClient& session() const { return session_; }
 
     // Returns when the service confirms the key. Besides the texts of the status table, a reply that is not
     // {"authorized": true} fails with "Tonwick didn’t confirm the publishing connection.".

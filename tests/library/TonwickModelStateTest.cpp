@@ -30,6 +30,14 @@ TEST(TonwickModelState, StartsEmptyAndLoading) {
     EXPECT_FALSE(model.ripWatch());
     EXPECT_FALSE(model.ripWatchIssue());
     EXPECT_TRUE(model.isBusy());
+
+    EXPECT_EQ(model.connection().baseURL(), defaultBaseURL());
+    const HttpProfile& profile = model.connection().session().profile();
+    EXPECT_EQ(profile.redirects, HttpProfile::Redirects::notFollowed);
+    EXPECT_EQ(profile.idleTimeout, std::chrono::seconds(25));
+    EXPECT_EQ(profile.totalTimeout, std::chrono::seconds(45));
+    EXPECT_TRUE(profile.additionalCertificateAuthorities.isEmpty());
+    EXPECT_FALSE(profile.proxy);
 }
 
 TEST(TonwickModelState, EqualAssignmentsNotifyNobody) {
