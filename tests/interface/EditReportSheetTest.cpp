@@ -1,8 +1,8 @@
 #include "interface/EditReportSheet.h"
 
-#include "interface/Screenshot.h"
 #include "support/AudioFixtures.h"
 #include "support/ModelFixture.h"
+#include "support/Screenshot.h"
 #include "support/WidgetParts.h"
 
 #include <QCryptographicHash>

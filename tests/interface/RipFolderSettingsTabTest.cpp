@@ -1,8 +1,8 @@
 #include "interface/RipFolderSettingsTab.h"
 
-#include "interface/Screenshot.h"
 #include "interface/common/DetailStyle.h"
 #include "support/ModelFixture.h"
+#include "support/Screenshot.h"
 #include "support/WidgetParts.h"
 
 #include <QCheckBox>

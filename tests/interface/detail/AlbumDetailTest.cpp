@@ -1,8 +1,8 @@
 #include "interface/detail/AlbumDetail.h"
 
-#include "interface/Screenshot.h"
 #include "interface/common/DetailStyle.h"
 #include "interface/detail/AnalysisDateText.h"
+#include "support/Screenshot.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "interface/detail/ReportDetail.h"
 
 #include "interface/OpenedUrls.h"
-#include "interface/Screenshot.h"
 #include "interface/common/DetailStyle.h"
 #include "interface/detail/ReportMetric.h"
 #include "interface/detail/SpectrumView.h"
 #include "publishing/CatalogueAddress.h"
 #include "support/ModelFixture.h"
+#include "support/Screenshot.h"
 #include "support/WidgetParts.h"
 
 #include <QCoreApplication>

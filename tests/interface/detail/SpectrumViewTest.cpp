@@ -1,6 +1,6 @@
 #include "interface/detail/SpectrumView.h"
 
-#include "interface/Screenshot.h"
+#include "support/Screenshot.h"
 
 #include "support/WidgetParts.h"
 #include <QLocale>

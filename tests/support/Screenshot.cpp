@@ -1,4 +1,4 @@
-#include "interface/Screenshot.h"
+#include "support/Screenshot.h"
 
 #include "support/TestEnvironment.h"
 
