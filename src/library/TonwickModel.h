@@ -239,6 +239,9 @@ private:
                                                QHash<QString, QString> expectedFingerprints,
                                                std::stop_token token);
     QCoro::Task<> watchRipFolder(QUrl folder, std::stop_token token);
+    // Writes the state file, then holds the watch; a failed write leaves both as they were.
+    QCoro::Task<> storeRipWatch(RipFolderWatch watch, std::stop_token token);
+    // The same, and the rip monitor starts again with the stored watch.
     QCoro::Task<> saveRipWatch(RipFolderWatch watch, std::stop_token token);
 
     QList<TonwickReport> reports_;

@@ -69,7 +69,6 @@ QCoro::Task<QSet<QString>> TonwickModel::removeQueuedReports(bool silent, std::s
 
 QCoro::Task<TonwickModel::RemovalRun> TonwickModel::markRemovedRipsHandled(QList<TonwickReport> removal,
                                                                            std::stop_token token) {
-    const QPointer<TonwickModel> self(this);
     RemovalRun run;
     if (!ripWatch_)
         co_return run;
@@ -90,19 +89,14 @@ QCoro::Task<TonwickModel::RemovalRun> TonwickModel::markRemovedRipsHandled(QList
     }
     if (watch == *ripWatch_)
         co_return run;
-    auto save = [watch, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
-        saveRipFolderWatch(watch, file);
-    };
     try {
-        co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(save));
+        co_await storeRipWatch(std::move(watch), token);
     } catch (const CancellationError&) {
         run.ending = RemovalRun::Ending::cancelled;
     } catch (...) {
         run.ending = RemovalRun::Ending::failed;
         run.failure = std::current_exception();
     }
-    if (self && run.ending == RemovalRun::Ending::completed)
-        setRipWatch(std::move(watch));
     co_return run;
 }
 

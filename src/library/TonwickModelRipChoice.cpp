@@ -59,15 +59,21 @@ QCoro::Task<> TonwickModel::watchRipFolder(QUrl url, std::stop_token token) {
     setStatus(QStringLiteral("Watching ") + folder.fileName() + QStringLiteral(" for new FLAC tracks."));
 }
 
-QCoro::Task<> TonwickModel::saveRipWatch(RipFolderWatch watch, std::stop_token token) {
+QCoro::Task<> TonwickModel::storeRipWatch(RipFolderWatch watch, std::stop_token token) {
     const QPointer<TonwickModel> self(this);
     auto work = [watch, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
         saveRipFolderWatch(watch, file);
     };
     co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
+    if (self)
+        setRipWatch(std::move(watch));
+}
+
+QCoro::Task<> TonwickModel::saveRipWatch(RipFolderWatch watch, std::stop_token token) {
+    const QPointer<TonwickModel> self(this);
+    co_await storeRipWatch(std::move(watch), token);
     if (!self)
         co_return;
-    setRipWatch(std::move(watch));
     setRipWatchIssue(std::nullopt);
     restartRipMonitor();
 }

@@ -243,17 +243,10 @@ void TonwickModel::reportUnreadableRips(qint64 unreadable) {
 }
 
 QCoro::Task<> TonwickModel::storeHandledRips(RipFolderWatch watch, std::stop_token token) {
-    const QPointer<TonwickModel> self(this);
     // Entries recorded meanwhile by another unit stay.
     if (ripWatch_)
         watch.keepEntriesOf(*ripWatch_);
-    auto work = [watch, file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
-        saveRipFolderWatch(watch, file);
-    };
-    co_await BlockingAudioWork::run(reportFilesQueue(), token, std::move(work));
-    if (!self)
-        co_return;
-    setRipWatch(std::move(watch));
+    co_await storeRipWatch(std::move(watch), token);
 }
 
 QCoro::Task<TonwickReport> TonwickModel::analyzeRipTrack(RipFolderWatch::Track track,

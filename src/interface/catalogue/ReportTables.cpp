@@ -13,23 +13,14 @@
 namespace tonwick {
 namespace {
 
-// Column widths as minimum and ideal, in points; the first column takes the remaining width. A column with a
-// widest text is made wide enough to show it whole, since this platform's fonts can be wider than the
-// widths were chosen for.
-struct ColumnWidth {
-    int minimum;
-    int ideal;
-    QString widestText = {};
-};
-
-int sectionWidth(const QTableView* table, const ColumnWidth& width) {
+int sectionWidth(const QTableView* table, const ReportTableView::ColumnWidth& width) {
     if (width.widestText.isEmpty())
         return width.ideal;
     const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
     return std::max(width.ideal, table->fontMetrics().horizontalAdvance(width.widestText) + margins);
 }
 
-void setUpColumns(QTableView* table, const std::vector<ColumnWidth>& widths) {
+void setUpColumns(QTableView* table, const std::vector<ReportTableView::ColumnWidth>& widths) {
     QHeaderView* header = table->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -109,6 +100,20 @@ void ReportTableView::setOverlayShown(bool shown) {
     overlay_->setVisible(shown);
 }
 
+void ReportTableView::showRows(QAbstractItemModel* rows, int titleColumn, int titleLines,
+                               const std::vector<ColumnWidth>& widths) {
+    rows->setObjectName(QStringLiteral("rows"));
+    setModel(rows);
+    auto* delegate = new TitleArtistDelegate(titleLines, this);
+    setItemDelegateForColumn(titleColumn, delegate);
+    verticalHeader()->setDefaultSectionSize(delegate->rowHeight());
+    setUpColumns(this, widths);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!syncing_)
+            writeSelection();
+    });
+}
+
 void ReportTableView::setSortIndicator(std::optional<int> column, SortDirection direction) {
     horizontalHeader()->setSortIndicator(column.value_or(-1), direction == SortDirection::ascending
                                                                   ? Qt::AscendingOrder
@@ -120,21 +125,12 @@ TracksTable::TracksTable(CatalogueWindowState& state, QWidget* parent)
     , state_(state)
     , rows_(new TrackTableModel(this)) {
     setObjectName(QStringLiteral("tracksTable"));
-    rows_->setObjectName(QStringLiteral("rows"));
-    setModel(rows_);
-    auto* delegate = new TitleArtistDelegate(2, this);
-    setItemDelegateForColumn(TrackTableModel::trackColumn, delegate);
-    verticalHeader()->setDefaultSectionSize(delegate->rowHeight());
-    setUpColumns(
-        this,
+    showRows(
+        rows_, TrackTableModel::trackColumn, 2,
         {{140, 140}, {75, 75}, {45, 45}, {36, 36}, {36, 36}, {36, 36, QStringLiteral("DR00")}, {96, 96}});
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         state_.setShownTrackOrder(
             orderAfterHeaderClick(state_.shownTrackOrder(), TrackTableModel::sortKey(column)));
-    });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!syncing_)
-            writeSelection();
     });
 }
 
@@ -197,19 +193,11 @@ AlbumsTable::AlbumsTable(CatalogueWindowState& state, QWidget* parent)
     , state_(state)
     , rows_(new AlbumTableModel(this)) {
     setObjectName(QStringLiteral("albumsTable"));
-    rows_->setObjectName(QStringLiteral("rows"));
-    setModel(rows_);
-    auto* delegate = new TitleArtistDelegate(3, this);
-    setItemDelegateForColumn(AlbumTableModel::albumColumn, delegate);
-    verticalHeader()->setDefaultSectionSize(delegate->rowHeight());
-    setUpColumns(this, {{140, 190}, {48, 54}, {50, 80}, {57, 62}, {57, 62}, {51, 58}, {80, 96}});
+    showRows(rows_, AlbumTableModel::albumColumn, 3,
+             {{140, 190}, {48, 54}, {50, 80}, {57, 62}, {57, 62}, {51, 58}, {80, 96}});
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         state_.setAlbumListOrder(
             orderAfterHeaderClick(state_.albumListOrder(), AlbumTableModel::sortKey(column)));
-    });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!syncing_)
-            writeSelection();
     });
     connect(this, &QAbstractItemView::activated, this, &AlbumsTable::primaryAction);
 }

@@ -10,6 +10,8 @@
 
 #include <QTableView>
 
+#include <vector>
+
 class QMenu;
 
 namespace tonwick {
@@ -28,7 +30,22 @@ public:
     // The menu for a right-click at this viewport point; the caller owns it.
     virtual QMenu* contextMenu(const QPoint& point) = 0;
 
+    // Column widths as minimum and ideal, in points; the first column takes the remaining width. A column
+    // with a widest text is made wide enough to show it whole, since this platform's fonts can be wider than
+    // the widths were chosen for.
+    struct ColumnWidth {
+        int minimum;
+        int ideal;
+        QString widestText = {};
+    };
+
 protected:
+    // Shows the rows with a title-and-subtitle cell of that many lines in the title column and the columns'
+    // widths; a change of the view's selection is written back through writeSelection().
+    void showRows(QAbstractItemModel* rows, int titleColumn, int titleLines,
+                  const std::vector<ColumnWidth>& widths);
+    // Writes the rows the user selected to the bound state.
+    virtual void writeSelection() = 0;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void setOverlayShown(bool shown);
@@ -53,7 +70,7 @@ public:
     QMenu* contextMenu(const QPoint& point) override;
 
 private:
-    void writeSelection();
+    void writeSelection() override;
 
     CatalogueWindowState& state_;
     TrackTableModel* rows_;
@@ -73,7 +90,7 @@ public:
     void primaryAction();
 
 private:
-    void writeSelection();
+    void writeSelection() override;
     QSet<ReportAlbum::ID> ids(const QList<int>& rows) const;
 
     CatalogueWindowState& state_;
