@@ -1,5 +1,6 @@
 #include "library/AudioFileFinder.h"
 
+#include "support/EnglishLocale.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -11,10 +12,10 @@
 namespace tonwick {
 namespace {
 
-class AudioFileFinderTest : public ::testing::Test {
+class AudioFileFinderTest : public test::EnglishLocaleTest {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale("en_US"));
+        EnglishLocaleTest::SetUp();
         ASSERT_TRUE(root.isValid());
     }
 

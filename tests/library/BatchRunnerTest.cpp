@@ -1,5 +1,6 @@
 #include "ModelTestAccess.h"
 #include "RunsFixtures.h"
+#include "support/EnglishLocale.h"
 #include "support/ModelFixture.h"
 
 #include <QLocale>
@@ -10,10 +11,10 @@
 namespace tonwick::test {
 namespace {
 
-class AnalysisRun : public ::testing::Test {
+class AnalysisRun : public test::EnglishLocaleTest {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale("en_US"));
+        EnglishLocaleTest::SetUp();
         harness.restart();
     }
 

@@ -1,4 +1,5 @@
 #include "RunsFixtures.h"
+#include "support/EnglishLocale.h"
 #include "support/ModelFixture.h"
 
 #include <QLocale>
@@ -6,10 +7,10 @@
 namespace tonwick::test {
 namespace {
 
-class Reanalysis : public ::testing::Test {
+class Reanalysis : public test::EnglishLocaleTest {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale("en_US"));
+        EnglishLocaleTest::SetUp();
         makeTone(track, 1, 440);
         makeTone(other, 1, 880);
         harness.restart();

@@ -1,4 +1,5 @@
 #include "RunsFixtures.h"
+#include "support/EnglishLocale.h"
 #include "support/ModelFixture.h"
 
 #include <QLocale>
@@ -8,10 +9,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RipFolderMonitor : public ::testing::Test {
+class RipFolderMonitor : public test::EnglishLocaleTest {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale("en_US"));
+        EnglishLocaleTest::SetUp();
         QDir().mkpath(rips);
         harness.restart();
     }

@@ -1,4 +1,5 @@
 #include "platform/TextOrder.h"
+#include "support/EnglishLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,7 @@
 namespace tonwick {
 namespace {
 
-class TextOrderTest : public ::testing::Test {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale("en_US")); }
-    void TearDown() override { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
+using TextOrderTest = test::EnglishLocaleTest;
 
 int sign(int value) {
     return (value > 0) - (value < 0);

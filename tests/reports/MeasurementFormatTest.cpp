@@ -1,4 +1,5 @@
 #include "reports/MeasurementFormat.h"
+#include "support/EnglishLocale.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -9,14 +10,7 @@
 namespace tonwick {
 namespace {
 
-class MeasurementFormatTest : public ::testing::Test {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale("en_US")); }
-    void TearDown() override { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
+using MeasurementFormatTest = test::EnglishLocaleTest;
 
 TEST_F(MeasurementFormatTest, MeasurementHasOneFractionDigitInTheCurrentLocale) {
     EXPECT_EQ(formatMeasurement(std::nullopt), QStringLiteral("—"));

@@ -1,4 +1,5 @@
 #include "reports/ReportAlbum.h"
+#include "support/EnglishLocale.h"
 #include "support/SampleReports.h"
 
 #include <QLocale>
@@ -10,14 +11,7 @@
 namespace tonwick {
 namespace {
 
-class ReportAlbumTest : public ::testing::Test {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale("en_US")); }
-    void TearDown() override { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
+using ReportAlbumTest = test::EnglishLocaleTest;
 
 TonwickReport cdReport(const QString& disc, int track, const QString& album, const QString& artist) {
     TonwickReport report =
