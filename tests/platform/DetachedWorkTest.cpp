@@ -1,0 +1,48 @@
+#include "platform/DetachedWork.h"
+
+#include <QCoroTask>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace tonwick {
+namespace {
+
+TEST(DetachedWork, RunsOffTheCallersThreadAndResumesOnIt) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::thread::id resumedOn;
+    auto work = [&ranOn] {
+        ranOn = std::this_thread::get_id();
+        return 42;
+    };
+    auto run = [&]() -> QCoro::Task<int> {
+        const int value = co_await runDetached(std::move(work));
+        resumedOn = std::this_thread::get_id();
+        co_return value;
+    };
+    EXPECT_EQ(QCoro::waitFor(run()), 42);
+    EXPECT_NE(ranOn, caller);
+    EXPECT_EQ(resumedOn, caller);
+}
+
+TEST(DetachedWork, PassesTheClosuresExceptionToTheCaller) {
+    auto work = []() -> int { throw std::runtime_error("no key store"); };
+    // The exception is caught inside the coroutine: waitFor does not pass one on.
+    auto run = [&]() -> QCoro::Task<std::string> {
+        try {
+            co_await runDetached(std::move(work));
+        } catch (const std::runtime_error& error) {
+            co_return error.what();
+        }
+        co_return "no exception";
+    };
+    EXPECT_EQ(QCoro::waitFor(run()), "no key store");
+}
+
+} // namespace
+} // namespace tonwick
