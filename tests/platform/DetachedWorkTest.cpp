@@ -1,4 +1,5 @@
 #include "platform/DetachedWork.h"
+#include "support/TaskOutcome.h"
 
 #include <QCoroTask>
 #include <QThread>
@@ -6,7 +7,6 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <string>
 #include <thread>
 
 namespace tonwick {
@@ -32,16 +32,10 @@ TEST(DetachedWork, RunsOffTheCallersThreadAndResumesOnIt) {
 
 TEST(DetachedWork, PassesTheClosuresExceptionToTheCaller) {
     auto work = []() -> int { throw std::runtime_error("no key store"); };
-    // The exception is caught inside the coroutine: waitFor does not pass one on.
-    auto run = [&]() -> QCoro::Task<std::string> {
-        try {
-            co_await runDetached(std::move(work));
-        } catch (const std::runtime_error& error) {
-            co_return error.what();
-        }
-        co_return "no exception";
-    };
-    EXPECT_EQ(QCoro::waitFor(run()), "no key store");
+    auto run = [&]() -> QCoro::Task<int> { co_return co_await runDetached(std::move(work)); };
+    const auto outcome = test::waitForOutcome(run());
+    ASSERT_NE(outcome.errorAs<std::runtime_error>(), nullptr);
+    EXPECT_STREQ(outcome.errorAs<std::runtime_error>()->what(), "no key store");
 }
 
 } // namespace
