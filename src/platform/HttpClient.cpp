@@ -73,8 +73,11 @@ public:
     }
 
     void progress(QNetworkReply* reply, qint64 received, qint64 total) const {
-        if (request_.onProgress && !isRedirectHop(reply))
-            request_.onProgress(received, total);
+        if (!request_.onProgress || isRedirectHop(reply))
+            return;
+        // Qt ends a body of unknown length with one report whose total is what arrived.
+        const bool lengthKnown = reply->header(QNetworkRequest::ContentLengthHeader).isValid();
+        request_.onProgress(received, lengthKnown ? total : -1);
     }
 
     void throwIfFailed(const QUrl& url) const {

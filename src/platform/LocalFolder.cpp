@@ -80,6 +80,57 @@ void removeEmptyFolder(const QByteArray& path) {
         throwFileError("cannot remove the folder", path, errno);
 }
 
+namespace {
+
+void removeContents(int folder, const QByteArray& path) {
+    const int duplicate = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* handle = duplicate < 0 ? nullptr : ::fdopendir(duplicate);
+    if (!handle) {
+        const int error = errno;
+        if (duplicate >= 0)
+            ::close(duplicate);
+        throwFileError("cannot list the folder", path, error);
+    }
+    const FolderListing listing{handle};
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing.handle)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    for (const QByteArray& name : names) {
+        const QByteArray entryPath = childPath(path, name);
+        struct stat status {};
+        if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            throwFileError("cannot remove the entry", entryPath, errno);
+        int flags = 0;
+        if (S_ISDIR(status.st_mode)) {
+            ::fchmodat(folder, name.constData(), 0700, 0);
+            const FileDescriptor child(
+                ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child.isOpen())
+                throwFileError("cannot open the folder", entryPath, errno);
+            removeContents(child.get(), entryPath);
+            flags = AT_REMOVEDIR;
+        }
+        if (::unlinkat(folder, name.constData(), flags) != 0)
+            throwFileError("cannot remove the entry", entryPath, errno);
+    }
+}
+
+} // namespace
+
+void removeFolderTree(const QByteArray& path) {
+    const FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        if (errno == ENOENT)
+            return;
+        throwFileError("cannot open the folder", path, errno);
+    }
+    removeContents(folder.get(), path);
+    removeEmptyFolder(path);
+}
+
 bool isPackageName(const QByteArray& folderName) {
     const qsizetype dot = folderName.lastIndexOf('.');
     return dot > 0 && folderName.mid(dot + 1).toLower() == "app";

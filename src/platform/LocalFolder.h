@@ -28,6 +28,11 @@ bool createNewPrivateFolder(const QByteArray& path);
 // Removes an empty folder; throws when it cannot (one that still holds entries or a mount, for example).
 void removeEmptyFolder(const QByteArray& path);
 
+// Removes the folder and everything below it without following any link; folders inside are made
+// accessible to their owner first, so read-only folders from an archive go too. A missing folder is
+// success; throws at the first entry that cannot be removed.
+void removeFolderTree(const QByteArray& path);
+
 // Application bundles are the one kind of package here: folders named "<name>.app", in any case.
 bool isPackageName(const QByteArray& folderName);
 

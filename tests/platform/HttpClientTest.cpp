@@ -321,5 +321,19 @@ TEST(HttpClient, ADownloadGoesToItsSinkWithProgress) {
         EXPECT_EQ(total, 300) << "progress of the redirect answer was reported";
 }
 
+TEST(HttpClient, ProgressOfABodyWithoutALengthHasNoTotal) {
+    ScriptedHttpServer server;
+    server.enqueue(
+        ScriptedAnswer::closeEarly("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(300, 'z')));
+    HttpRequest request = get(server.url("/download"));
+    QList<qint64> totals;
+    request.onProgress = [&totals](qint64, qint64 total) { totals.append(total); };
+    const auto outcome = waitForOutcome(HttpClient(HttpProfile::releaseFeed()).send(request));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_EQ(outcome.value->body.size(), 300);
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_EQ(totals, QList<qint64>(totals.size(), -1));
+}
+
 } // namespace
 } // namespace tonwick

@@ -1,6 +1,13 @@
 #include "support/ZipWriter.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include <array>
 
@@ -51,6 +58,27 @@ void ZipWriter::addFile(const QByteArray& name, const QByteArray& contents, bool
 
 void ZipWriter::addLink(const QByteArray& name, const QByteArray& target) {
     addEntry(name, target, S_IFLNK | 0777);
+}
+
+void ZipWriter::addTree(const QString& root, const QByteArray& prefix) {
+    addFolder(prefix);
+    QDirIterator entries(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QByteArray name = prefix + '/' + QFile::encodeName(QDir(root).relativeFilePath(path));
+        const QFileInfo info = entries.fileInfo();
+        if (info.isSymLink()) {
+            addLink(name,
+                    QByteArray::fromStdString(std::filesystem::read_symlink(path.toStdString()).native()));
+        } else if (info.isDir()) {
+            addFolder(name);
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            addFile(name, file.readAll(), info.permissions() & QFile::ExeOwner);
+        }
+    }
 }
 
 void ZipWriter::addEntry(const QByteArray& name, const QByteArray& contents, std::uint32_t unixMode) {

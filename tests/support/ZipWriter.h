@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 
@@ -15,6 +16,9 @@ public:
     void addFolder(const QByteArray& name);
     void addFile(const QByteArray& name, const QByteArray& contents, bool executable = false);
     void addLink(const QByteArray& name, const QByteArray& target);
+    // The folder at root and everything in it, as stored on disk (links as links), named prefix + the path
+    // below root; prefix names the folder itself.
+    void addTree(const QString& root, const QByteArray& prefix);
     // Any entry: unixMode holds the type bits (for example S_IFIFO) and the permissions.
     void addEntry(const QByteArray& name, const QByteArray& contents, std::uint32_t unixMode);
 

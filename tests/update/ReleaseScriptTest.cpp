@@ -1,12 +1,13 @@
 #include "platform/Bundle.h"
 #include "platform/LocalFile.h"
-#include "platform/ZipArchive.h"
 #include "support/Ed25519TestKey.h"
+#include "support/HttpsTestRig.h"
+#include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"
 #include "update/ReleaseValidation.h"
-#include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/Ed25519.h"
-#include "update/selfupdater/Sha256.h"
+#include "update/selfupdater/PrepareManagedApp.h"
+#include "update/selfupdater/ReleaseTrust.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,14 +22,15 @@ using namespace QorvelSelfUpdater;
 
 class ReleaseScript : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder + "/unpacked")); }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder)); }
     void TearDown() override { QDir(folder).removeRecursively(); }
 
     const QString folder = test::testRoot() + "/release";
-    const QString teamID = "TESTTEAM01";
+    const QString teamID =
+        QString::fromUtf8(defaultTeamID.data(), static_cast<qsizetype>(defaultTeamID.size()));
 };
 
-TEST_F(ReleaseScript, SealsAndPacksTheBuiltBundleWithItsFeedRecord) {
+TEST_F(ReleaseScript, ItsReleaseOfTheBuiltBundlePassesPreparation) {
     const QByteArray pem = test::newEd25519PrivateKeyPem();
     const QString keyPath = folder + "/key.pem";
     QFile keyFile(keyPath);
@@ -52,26 +54,24 @@ TEST_F(ReleaseScript, SealsAndPacksTheBuiltBundleWithItsFeedRecord) {
     EXPECT_EQ(release.version, version);
     EXPECT_TRUE(release.url.path().endsWith("/Tonwick-" + version + ".zip"));
 
-    const QByteArray archivePath = QFile::encodeName(folder + "/out/Tonwick-" + version + ".zip");
-    Sha256 hash;
-    hash.add(readFile(archivePath));
-    EXPECT_EQ(hash.finishHex(), release.sha256.toLatin1());
-
-    const FileDescriptor archive = openForReading(archivePath);
-    for (const ZipEntry& entry : listZipArchive(archive.get()))
-        EXPECT_TRUE(entry.name.startsWith("Tonwick.app/")) << entry.name.toStdString();
-    extractZipArchive(archive.get(), QFile::encodeName(folder + "/unpacked"));
-    const QString unpacked = folder + "/unpacked/Tonwick.app";
+    const QByteArray archive = readFile(QFile::encodeName(folder + "/out/Tonwick-" + version + ".zip"));
     SealTrust trust;
     trust.add(teamID, Ed25519PrivateKey::fromPem(pem).publicKey());
-    EXPECT_NO_THROW(
-        checkBundleSeal(QFile::encodeName(unpacked), SealRequirement{teamID, "org.larkmoor.tonwick", trust}));
+    test::HttpsTestRig rig({"downloads.larkmoor.org"});
+    rig.server.enqueue(test::ScriptedAnswer::respond(200, {}, archive));
+    const auto prepared = test::waitForOutcome(prepareManagedApp(
+        release.version, release.url, release.sha256, "org.larkmoor.tonwick",
+        rig.configuration().applyTo(HttpProfile::releaseDownload(allowRedirect)), {}, trust));
+    ASSERT_TRUE(prepared.value);
+    EXPECT_EQ(rig.server.requests().first().target, release.url.path(QUrl::FullyEncoded).toLatin1());
+    const QString unpacked = prepared.value->app.toLocalFile();
     for (const char* helper : {"ffmpeg", "ffprobe"}) {
         const QFileInfo copy(unpacked + "/Contents/Helpers/" + helper);
         EXPECT_FALSE(copy.isSymLink()) << helper;
         EXPECT_TRUE(copy.isExecutable()) << helper;
         EXPECT_TRUE(QFileInfo(built.helperPath(helper)).isSymLink()) << "the build tree keeps its link";
     }
+    QDir(prepared.value->directory.toLocalFile()).removeRecursively();
 }
 
 } // namespace

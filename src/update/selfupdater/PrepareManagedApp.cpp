@@ -1,0 +1,140 @@
+#include "update/selfupdater/PrepareManagedApp.h"
+
+#include "platform/Cancellation.h"
+#include "platform/HttpClient.h"
+#include "platform/LocalFile.h"
+#include "platform/LocalFileStatus.h"
+#include "platform/LocalFolder.h"
+#include "platform/LocalPath.h"
+#include "platform/ZipArchive.h"
+#include "update/selfupdater/ArchiveChecksum.h"
+#include "update/selfupdater/ArchiveListing.h"
+#include "update/selfupdater/BundleIdentity.h"
+#include "update/selfupdater/BundleSeal.h"
+#include "update/selfupdater/BundleSignature.h"
+#include "update/selfupdater/MinimumSystem.h"
+#include "update/selfupdater/OffThread.h"
+#include "update/selfupdater/ReleaseTrust.h"
+#include "update/selfupdater/SealError.h"
+#include "update/selfupdater/SelfUpdaterErrors.h"
+#include "update/selfupdater/SymbolicLinks.h"
+#include "update/selfupdater/UpdateFolder.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace tonwick::QorvelSelfUpdater {
+namespace {
+
+[[noreturn]] void refuseArchive() {
+    throw QorvelManagedInstallError(QorvelManagedInstallError::unsafeArchive);
+}
+
+QString teamID() {
+    return QString::fromUtf8(defaultTeamID.data(), static_cast<qsizetype>(defaultTeamID.size()));
+}
+
+// The one entry of the folder whose extension is exactly "app".
+QByteArray onlyBundleIn(const QByteArray& folder) {
+    QList<QByteArray> bundles = listFolder(folder);
+    bundles.removeIf([](const QByteArray& name) {
+        const qsizetype dot = name.lastIndexOf('.');
+        return dot <= 0 || name.mid(dot + 1) != "app";
+    });
+    if (bundles.size() != 1)
+        refuseArchive();
+    return childPath(folder, bundles.first());
+}
+
+struct Unpacking {
+    QByteArray folder;
+    QString version;
+    QString sha256;
+    QString bundleID;
+    SealTrust trust;
+    std::stop_token token;
+
+    // Everything after the download; blocking, so it runs off the GUI thread.
+    QorvelPreparedApp operator()() const {
+        const QByteArray archivePath = childPath(folder, "release.zip");
+        const FileDescriptor archive = openForReading(archivePath);
+        verifyChecksumOfOpenFile(archive.get(), archivePath, sha256, token);
+
+        const QByteArray unpacked = childPath(folder, "unpacked");
+        try {
+            verifyArchiveListing(listZipArchive(archive.get()));
+            if (!createNewPrivateFolder(unpacked))
+                throwFileError("cannot create the folder", unpacked, EEXIST);
+            extractZipArchive(archive.get(), unpacked);
+        } catch (const ZipArchiveError&) {
+            refuseArchive();
+        }
+        throwIfCancelled(token);
+
+        const QByteArray bundle = onlyBundleIn(unpacked);
+        const std::optional<FileStatus> status = readEntryStatus(bundle);
+        if (!status || !status->isFolder())
+            refuseArchive();
+        verifySymbolicLinks(bundle);
+        try {
+            checkBundleSeal(bundle, std::nullopt);
+        } catch (const SealError&) {
+            refuseArchive();
+        }
+        const QUrl bundleURL = fileUrlFromPathBytes(bundle);
+        verifySignature(bundleURL, teamID(), bundleID, trust);
+        verifyIdentity(bundleURL, version, bundleID);
+        verifyMinimumSystem(bundle);
+        return {fileUrlFromPathBytes(folder), bundleURL, bundleID, version};
+    }
+};
+
+QCoro::Task<> download(QUrl url, QByteArray destination, HttpProfile session,
+                       std::function<void(double)> progress, std::stop_token token) {
+    QFile sink(QFile::decodeName(destination));
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throwFileError("cannot create the download", destination, EEXIST);
+    session.redirects = HttpProfile::Redirects::checkedPerHop;
+    session.allowRedirect = allowRedirect;
+    session.maximumRedirects = 5;
+    const HttpClient client(std::move(session));
+    HttpRequest request;
+    request.url = url;
+    request.bodySink = &sink;
+    if (progress)
+        request.onProgress = [progress](qint64 received, qint64 total) {
+            if (total > 0)
+                progress(std::min(1.0, static_cast<double>(received) / static_cast<double>(total)));
+        };
+    const HttpResponse response = co_await client.send(std::move(request), token);
+    throwIfCancelled(token);
+    if (response.status != 200 || !isTrustedReleaseURL(response.url))
+        throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::download);
+    if (!sink.flush())
+        throw std::runtime_error("cannot write the download: " + sink.errorString().toStdString());
+    sink.close();
+}
+
+} // namespace
+
+bool allowRedirect(const QUrl& target) {
+    return isTrustedReleaseURL(target);
+}
+
+QCoro::Task<QorvelPreparedApp> prepareManagedApp(QString version, QUrl downloadURL, QString sha256,
+                                                 QString bundleID, HttpProfile session,
+                                                 std::function<void(double fraction)> progress,
+                                                 SealTrust trust, std::stop_token token) {
+    if (!isTrustedReleaseURL(downloadURL) || !isWellFormedSHA256(sha256))
+        throw QorvelManagedInstallError(QorvelManagedInstallError::invalidRelease);
+    UpdateFolder folder = UpdateFolder::create();
+    co_await download(downloadURL, childPath(folder.path(), "release.zip"), std::move(session),
+                      std::move(progress), token);
+    Unpacking unpacking{folder.path(), version, sha256, bundleID, std::move(trust), token};
+    QorvelPreparedApp prepared = co_await runOffThread(std::move(unpacking));
+    folder.keep();
+    co_return prepared;
+}
+
+} // namespace tonwick::QorvelSelfUpdater

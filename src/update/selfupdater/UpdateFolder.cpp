@@ -1,0 +1,41 @@
+#include "update/selfupdater/UpdateFolder.h"
+
+#include "platform/LocalFileStatus.h"
+#include "platform/LocalFolder.h"
+#include "platform/LocalPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <utility>
+
+namespace tonwick::QorvelSelfUpdater {
+
+UpdateFolder UpdateFolder::create() {
+    const QByteArray temporary = QFile::encodeName(QDir::tempPath());
+    const QByteArray folder = resolvedPath(temporary).value_or(temporary);
+    const QByteArray name =
+        "qorvel-apps-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    const QByteArray path = childPath(folder, name);
+    if (!createNewPrivateFolder(path))
+        throwFileError("cannot create the update folder", path, EEXIST);
+    return UpdateFolder(path);
+}
+
+UpdateFolder::UpdateFolder(UpdateFolder&& other) noexcept
+    : path_(std::exchange(other.path_, {}))
+    , kept_(std::exchange(other.kept_, true)) {}
+
+UpdateFolder::~UpdateFolder() {
+    if (kept_ || path_.isEmpty())
+        return;
+    try {
+        removeFolderTree(path_);
+    } catch (const std::exception&) {
+        // A folder that cannot be removed must not hide the error that ended the preparation.
+    }
+}
+
+} // namespace tonwick::QorvelSelfUpdater
