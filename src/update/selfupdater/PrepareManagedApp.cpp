@@ -1,6 +1,7 @@
 #include "update/selfupdater/PrepareManagedApp.h"
 
 #include "platform/Cancellation.h"
+#include "platform/DetachedWork.h"
 #include "platform/HttpClient.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalFileStatus.h"
@@ -13,7 +14,6 @@
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/BundleSignature.h"
 #include "update/selfupdater/MinimumSystem.h"
-#include "update/selfupdater/OffThread.h"
 #include "update/selfupdater/ReleaseTrust.h"
 #include "update/selfupdater/SealError.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
@@ -132,7 +132,7 @@ QCoro::Task<QorvelPreparedApp> prepareManagedApp(QString version, QUrl downloadU
     co_await download(downloadURL, childPath(folder.path(), "release.zip"), std::move(session),
                       std::move(progress), token);
     Unpacking unpacking{folder.path(), version, sha256, bundleID, std::move(trust), token};
-    QorvelPreparedApp prepared = co_await runOffThread(std::move(unpacking));
+    QorvelPreparedApp prepared = co_await runDetached(std::move(unpacking));
     folder.keep();
     co_return prepared;
 }
