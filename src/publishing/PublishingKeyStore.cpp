@@ -62,7 +62,7 @@ void PublishingKeyStore::saveKeyData(const QByteArray& data, const QString& acco
     if (status == KeyStatus::itemNotFound)
         status = store_->add(item, data);
     if (status != KeyStatus::success)
-        fail("The Tonwick publishing key couldn’t be saved to Keychain.");
+        fail("The Tonwick publishing key couldn’t be saved to the keyring.");
 }
 
 void PublishingKeyStore::saveKey(const QString& key) const {
@@ -105,7 +105,7 @@ std::optional<QByteArray> PublishingKeyStore::copyKeyData(const KeyItem& query, 
     default:
         break;
     }
-    fail("Tonwick couldn’t read the publishing connection from Keychain.");
+    fail("Tonwick couldn’t read the publishing connection from the keyring.");
 }
 
 std::optional<QString> PublishingKeyStore::readLocalKey(bool allowInteraction) const {
@@ -119,7 +119,7 @@ std::optional<QString> PublishingKeyStore::readICloudKey(bool allowInteraction) 
 void PublishingKeyStore::deleteLocalKey() const {
     const KeyStatus status = store_->remove(keychainQuery(publishingKeyAccount()));
     if (status != KeyStatus::success && status != KeyStatus::itemNotFound)
-        fail("The Tonwick publishing key couldn’t be removed from Keychain.");
+        fail("The Tonwick publishing key couldn’t be removed from the keyring.");
 }
 
 bool PublishingKeyStore::hasLegacyPublishingKey() const {
@@ -133,7 +133,7 @@ std::optional<QString> PublishingKeyStore::readLegacyPublishingKey() const {
     if (copy.status == KeyStatus::success && copy.data)
         if (std::optional<QString> key = keyIn(*copy.data))
             return key;
-    fail("Qorvel couldn’t read the Tonwick publishing key from Keychain.");
+    fail("Qorvel couldn’t read the Tonwick publishing key from the keyring.");
 }
 
 std::optional<QString> PublishingKeyStore::readStoredKey() const {
@@ -149,7 +149,7 @@ std::optional<QString> PublishingKeyStore::readKey(const KeyItem& query, bool iC
         return std::nullopt;
     if (std::optional<QString> key = keyIn(*data))
         return key;
-    fail("The Tonwick publishing key couldn’t be read from Keychain.");
+    fail("The Tonwick publishing key couldn’t be read from the keyring.");
 }
 
 } // namespace tonwick

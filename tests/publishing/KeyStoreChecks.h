@@ -30,16 +30,16 @@ inline const QString sampleKey = QStringLiteral("0123456789abcdef").repeated(4);
 inline const QString otherKey = QStringLiteral("fedcba9876543210").repeated(4);
 
 inline const QString saveFailure =
-    QStringLiteral("The Tonwick publishing key couldn’t be saved to Keychain.");
+    QStringLiteral("The Tonwick publishing key couldn’t be saved to the keyring.");
 inline const QString iCloudSaveFailure =
     QStringLiteral("Tonwick couldn’t save publishing access to iCloud Keychain.");
 inline const QString readFailure =
-    QStringLiteral("Tonwick couldn’t read the publishing connection from Keychain.");
+    QStringLiteral("Tonwick couldn’t read the publishing connection from the keyring.");
 inline const QString invalidKey =
-    QStringLiteral("The Tonwick publishing key couldn’t be read from Keychain.");
+    QStringLiteral("The Tonwick publishing key couldn’t be read from the keyring.");
 inline const QString removeFailure =
-    QStringLiteral("The Tonwick publishing key couldn’t be removed from Keychain.");
+    QStringLiteral("The Tonwick publishing key couldn’t be removed from the keyring.");
 inline const QString legacyFailure =
-    QStringLiteral("Qorvel couldn’t read the Tonwick publishing key from Keychain.");
+    QStringLiteral("Qorvel couldn’t read the Tonwick publishing key from the keyring.");
 
 } // namespace tonwick::test
