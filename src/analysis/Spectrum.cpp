@@ -98,13 +98,17 @@ void InspectorSpectrum::analyzeWindow(const char* bytes, std::vector<double>& ba
         }
         fftwf_execute(plan_->plan);
         const fftwf_complex* output = plan_->output;
-        for (std::size_t j = 0; j < n / 2; ++j)
-            power_[j] = output[j][0] * output[j][0] + output[j][1] * output[j][1];
+        // Squared in double: the square of a large finite bin overflows single precision.
+        for (std::size_t j = 0; j < n / 2; ++j) {
+            const double re = output[j][0];
+            const double im = output[j][1];
+            power_[j] = re * re + im * im;
+        }
         for (std::size_t k = 0; k < bins_.size(); ++k) {
             const auto [begin, end] = bins_[k];
             double sum = 0;
             for (std::size_t j = begin; j < end; ++j)
-                sum += static_cast<double>(power_[j]);
+                sum += power_[j];
             const double mean = end > begin ? sum / static_cast<double>(end - begin) : 0.0;
             if (bands[k] <= mean)
                 bands[k] = mean;
@@ -117,6 +121,10 @@ void InspectorSpectrum::addChunk(const char* bytes, std::size_t count) {
         return;
     std::vector<double> bands(bins_.size(), 0.0);
     analyzeWindow(bytes, bands);
+    // Samples near the largest floats overflow the transform itself; such a window would make every level
+    // non-finite, so it adds nothing.
+    if (!std::all_of(bands.begin(), bands.end(), [](double band) { return std::isfinite(band); }))
+        return;
     const double loudest = bands.empty() ? 0.0 : *std::max_element(bands.begin(), bands.end());
     if (loudest <= static_cast<double>(size_ * size_) * 1e-12)
         return;

@@ -56,7 +56,7 @@ private:
     std::vector<float> taper_;
     std::vector<std::pair<std::size_t, std::size_t>> bins_;
     std::unique_ptr<Plan> plan_;
-    std::vector<float> power_;
+    std::vector<double> power_;
     std::vector<double> maximum_;
     std::vector<Edge> edges_;
 };

@@ -170,6 +170,19 @@ TEST_F(Analysis, FormatsAndTheirRecordFields) {
     }
 }
 
+TEST_F(Analysis, HugeFloatSamplesGiveAReportThatCanBeSaved) {
+    for (const QString amplitude : {"1e30", "1e38"}) {
+        const QString file = make("huge-" + amplitude + ".wav",
+                                  lavfi("aevalsrc=" + amplitude + "*sin(2*PI*1100*t):s=48000:d=3") +
+                                      QStringList{"-c:a", "pcm_f32le"});
+        const auto report = inspect(file).report;
+        EXPECT_NO_THROW(report.toJson().dump()) << amplitude.toStdString();
+        if (report.spectrum) {
+            EXPECT_EQ(report.spectrum->decibels[4], 0.0) << amplitude.toStdString();
+        }
+    }
+}
+
 TEST_F(Analysis, DsdIsDecodedAt176400) {
     test::writeDsfFixture(path("tone.dsf"), 2, 3.5, 1000, 0.3);
     const auto analysis = inspect(path("tone.dsf"));

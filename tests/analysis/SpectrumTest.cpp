@@ -118,6 +118,22 @@ TEST(Spectrum, ToneBandIsTheLoudestAndSilentBandsFloorAtMinus100) {
     EXPECT_FALSE(result->possibleSourceRate);
 }
 
+TEST(Spectrum, HugeFiniteSamplesKeepEveryBandFinite) {
+    // Powers of such samples overflow single precision: 1e30 squared and summed over a window, and the
+    // transform itself at 1e38.
+    for (const double amplitude : {1e30, 1e38, 3.4e38}) {
+        InspectorSpectrum spectrum(2, true, 96000);
+        add(spectrum, tones(96000, spectrum.size(), 2, {{1100, 0.01}}));
+        add(spectrum, tones(96000, spectrum.size(), 2, {{1100, amplitude}}));
+        const auto result = spectrum.spectrumResult();
+        ASSERT_TRUE(result) << amplitude;
+        for (const double level : result->decibels)
+            ASSERT_TRUE(std::isfinite(level)) << amplitude;
+        EXPECT_EQ(result->decibels[4], 0.0) << amplitude;
+        EXPECT_NO_THROW(result->toJson()) << amplitude;
+    }
+}
+
 TEST(Spectrum, SilenceOrNoWindowGivesNoSpectrum) {
     InspectorSpectrum spectrum(2, true, 96000);
     EXPECT_FALSE(spectrum.spectrumResult());
