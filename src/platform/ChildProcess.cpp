@@ -50,6 +50,8 @@ ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<s
     check(posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0), "addopen");
     check(posix_spawn_file_actions_adddup2(&actions, standardOutput, STDOUT_FILENO), "adddup2");
     check(posix_spawn_file_actions_adddup2(&actions, standardError, STDERR_FILENO), "adddup2");
+    // Close-on-exec covers only our own descriptors; whoever launched us may have leaked others.
+    check(posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1), "addclosefrom");
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -1,6 +1,7 @@
 #pragma once
 // A child program started with posix_spawn: no shell, an absolute program path, standard input from
-// /dev/null, and an environment cleaned of the variables that change what ffmpeg prints or writes.
+// /dev/null, no descriptor above standard error, and an environment cleaned of the variables that change
+// what ffmpeg prints or writes.
 //
 // Waiting is split so that the process id stays valid until the owner reaps it under its own lock:
 // waitUntilExited() leaves the exited child unreaped, so terminate() can never signal a reused id.

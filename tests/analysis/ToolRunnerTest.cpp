@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -154,6 +156,20 @@ TEST(ToolRunner, LogIsReadWithReplacementCharactersAndACleanEnvironment) {
     qunsetenv("FFREPORT");
     EXPECT_EQ(result.output, "out");
     EXPECT_EQ(result.log, QString("caf\uFFFD.flac\ncolour= report=\n/dev/null\n"));
+}
+
+TEST(ToolRunner, TheProgramInheritsNoDescriptorAboveStandardError) {
+    // Opened without close-on-exec, as a launcher may leave a descriptor to us.
+    const QByteArray leaked = QFile::encodeName(test::testRoot() + "/leaked-descriptor");
+    const int descriptor = ::open(leaked.constData(), O_RDONLY | O_CREAT, 0600);
+    ASSERT_GE(descriptor, 0);
+    FixtureBundle fixture;
+    fixture.addScript("lister", "ls -l /proc/$$/fd");
+    InspectorProcess process(fixture.bundle());
+    const ToolOutput result = runTool("lister", {}, process);
+    ::close(descriptor);
+    EXPECT_TRUE(result.output.contains("/dev/null")) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains("leaked-descriptor")) << result.output.toStdString();
 }
 
 TEST(ToolRunner, AStreamingReadErrorStopsAProgramThatKeepsWriting) {
