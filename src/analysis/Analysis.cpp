@@ -141,12 +141,12 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
 
     // 9, 10. Decode and log check.
     std::int64_t frames = 0;
-    const QString logText =
-        runToolStreaming("ffmpeg", decodeArguments(path, dsd), process, [&](int descriptor) {
-            frames = readSamples(descriptor, stream.channels, spectrum, process, dr, progress, rate,
-                                 progressDuration);
+    const QByteArray logBytes =
+        runToolStreaming("ffmpeg", decodeArguments(path, dsd), process, [&](ChildOutput& output) {
+            frames =
+                readSamples(output, stream.channels, spectrum, process, dr, progress, rate, progressDuration);
         });
-    const std::string log = logText.toStdString();
+    const std::string_view log(logBytes.constData(), static_cast<std::size_t>(logBytes.size()));
     const std::string_view summary = loudnessSummary(log);
     if (frames <= 0 || summary.find("Integrated loudness:") == std::string_view::npos)
         fail("No analysis could be read from this file.");

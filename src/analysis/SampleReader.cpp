@@ -1,7 +1,6 @@
 #include "analysis/SampleReader.h"
 
 #include "platform/Cancellation.h"
-#include "platform/LocalFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +9,7 @@
 
 namespace tonwick {
 
-std::int64_t readSamples(int descriptor, int channels, InspectorSpectrum& spectrum,
+std::int64_t readSamples(ChildOutput& output, int channels, InspectorSpectrum& spectrum,
                          const InspectorProcess& process, InspectorClassicDR& dr,
                          const std::function<void(double)>& progress, double rate, double duration) {
     const std::int64_t chunkFrames = std::max(static_cast<std::int64_t>(rate * 0.25), spectrum.size());
@@ -22,14 +21,13 @@ std::int64_t readSamples(int descriptor, int channels, InspectorSpectrum& spectr
     if (process.isCancelled())
         throw CancellationError{};
     // A larger pipe lets the decoder run ahead while a chunk is measured instead of stalling every 64 KiB.
-    enlargePipeBuffer(descriptor, 1 << 20);
+    output.enlargeOutputBuffer(1 << 20);
     std::vector<char> buffer(chunkBytes);
     std::size_t buffered = 0;
     std::int64_t frames = 0;
     double lastReported = 0;
     for (;;) {
-        const std::size_t count =
-            readSome(descriptor, buffer.data() + buffered, chunkBytes - buffered, "the decoded audio");
+        const std::size_t count = output.readSome(buffer.data() + buffered, chunkBytes - buffered);
         buffered += count;
         const bool ended = count == 0;
         if (buffered == chunkBytes || ended) {

@@ -5,16 +5,17 @@
 #include "analysis/ClassicDR.h"
 #include "analysis/InspectorProcess.h"
 #include "analysis/Spectrum.h"
+#include "platform/ChildOutput.h"
 
 #include <cstdint>
 #include <functional>
 
 namespace tonwick {
 
-// Reads `descriptor` to its end and returns the number of whole frames. Progress: frames ÷ rate ÷ duration
-// capped at 0.95 in steps of at least 0.02 (none when the duration is not positive), then 0.96 at the end.
-// Throws CancellationError when the process is cancelled, std::system_error on a read error.
-std::int64_t readSamples(int descriptor, int channels, InspectorSpectrum& spectrum,
+// Reads the decoder's standard output to its end and returns the number of whole frames. Progress: frames ÷
+// rate ÷ duration capped at 0.95 in steps of at least 0.02 (none when the duration is not positive), then
+// 0.96 at the end. Throws CancellationError when the process is cancelled, and what the output's reads throw.
+std::int64_t readSamples(ChildOutput& output, int channels, InspectorSpectrum& spectrum,
                          const InspectorProcess& process, InspectorClassicDR& dr,
                          const std::function<void(double)>& progress, double rate, double duration);
 

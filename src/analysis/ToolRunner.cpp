@@ -21,19 +21,22 @@ public:
     ToolRun& operator=(const ToolRun&) = delete;
 
     ~ToolRun() {
-        // Closing the read end first means a child blocked on a full pipe fails its write instead of hanging.
-        pipe_.readEnd = FileDescriptor();
-        pipe_.writeEnd = FileDescriptor();
+        // Closing the read ends first means a child blocked on a full pipe fails its write instead of
+        // hanging.
+        output_.readEnd = FileDescriptor();
+        output_.writeEnd = FileDescriptor();
+        errors_.readEnd = FileDescriptor();
+        errors_.writeEnd = FileDescriptor();
         if (launched_)
             process_.finishProcess();
-        log_.reset();
     }
 
-    QString run(const QString& name, const std::vector<std::string>& arguments,
-                const std::function<void(int)>& consume) {
-        pipe_ = openPipe();
-
-        log_.emplace(TemporaryFile::create(QFile::encodeName(QDir::tempPath()), "qorvel-inspector-"));
+    QByteArray run(const QString& name, const std::vector<std::string>& arguments,
+                   const std::function<void(ChildOutput&)>& consume) {
+        output_ = openPipe();
+        errors_ = openPipe();
+        const UnlinkedFile log =
+            createUnlinkedTemporaryFile(QFile::encodeName(QDir::tempPath()), "qorvel-inspector-");
 
         const QString program = process_.bundle().helperPath(name);
         const QFileInfo programInfo(program);
@@ -41,28 +44,36 @@ public:
             throw UserFacingError("The bundled audio decoder is missing. Reinstall the app and try again.");
 
         process_.launchUnlessCancelled(QFile::encodeName(program).toStdString(), arguments,
-                                       pipe_.writeEnd.get(), log_->descriptor());
+                                       output_.writeEnd.get(), errors_.writeEnd.get());
         launched_ = true;
-        // The child holds its own copy; closing ours lets the read see the end of the output.
-        pipe_.writeEnd = FileDescriptor();
+        // The child holds its own copies; closing ours lets the reads see the ends of the streams.
+        output_.writeEnd = FileDescriptor();
+        errors_.writeEnd = FileDescriptor();
 
-        consume(pipe_.readEnd.get());
+        ChildOutput output(output_.readEnd.get(), errors_.readEnd.get(), log.file.get(), log.path,
+                           toolLogLimit);
+        try {
+            consume(output);
+            output.copyErrorsToEnd();
+        } catch (const ChildLogLimitExceeded&) {
+            if (process_.isCancelled())
+                throw CancellationError{};
+            throw UserFacingError(
+                "The audio decoder wrote an unexpectedly long log, so the analysis was stopped.");
+        }
         const bool succeeded = process_.waitForChildExit();
         if (process_.isCancelled())
             throw CancellationError{};
         if (!succeeded)
             throw UserFacingError(
                 "This file couldn’t be analyzed. Check that the file is readable and try again.");
-        return readLog();
+        return readFromStart(log.file.get(), log.path);
     }
 
 private:
-    // ffmpeg echoes file names, which need not be UTF-8: invalid bytes become replacement characters.
-    QString readLog() const { return QString::fromUtf8(readFile(log_->path())); }
-
     InspectorProcess& process_;
-    Pipe pipe_;
-    std::optional<TemporaryFile> log_;
+    Pipe output_;
+    Pipe errors_;
     bool launched_ = false;
 };
 
@@ -70,14 +81,17 @@ ToolOutput runTool(const QString& name, const std::vector<std::string>& argument
                    InspectorProcess& process) {
     ToolOutput result;
     ToolRun run(process);
-    result.log = run.run(name, arguments, [&result](int descriptor) {
-        result.output = readAll(descriptor, "the tool output");
+    result.log = run.run(name, arguments, [&result](ChildOutput& output) {
+        char buffer[65536];
+        while (const std::size_t count = output.readSome(buffer, sizeof buffer))
+            result.output.append(buffer, static_cast<qsizetype>(count));
     });
     return result;
 }
 
-QString runToolStreaming(const QString& name, const std::vector<std::string>& arguments,
-                         InspectorProcess& process, const std::function<void(int readDescriptor)>& consume) {
+QByteArray runToolStreaming(const QString& name, const std::vector<std::string>& arguments,
+                            InspectorProcess& process,
+                            const std::function<void(ChildOutput& output)>& consume) {
     ToolRun run(process);
     return run.run(name, arguments, consume);
 }

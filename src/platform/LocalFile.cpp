@@ -20,6 +20,19 @@ void throwFileError(std::string_view operation, const QByteArray& path, int erro
                                             std::error_code(error, std::generic_category()));
 }
 
+namespace {
+
+// "<folder>/<prefix>XXXXXX" with the Xs replaced, created exclusively.
+UnlinkedFile createUniqueFile(const QByteArray& folder, const QByteArray& prefix) {
+    QByteArray path = childPath(folder, prefix) + "XXXXXX";
+    FileDescriptor file(::mkostemp(path.data(), O_CLOEXEC));
+    if (!file.isOpen())
+        throwFileError("cannot create a temporary file", path, errno);
+    return {std::move(file), std::move(path)};
+}
+
+} // namespace
+
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
@@ -139,6 +152,28 @@ std::optional<QByteArray> readRegularFileAt(const FileDescriptor& folder, const 
     return bytes;
 }
 
+QByteArray readFromStart(int descriptor, const QByteArray& name) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        throwFileError("cannot read", name, errno);
+    QByteArray bytes(static_cast<qsizetype>(status.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::pread(descriptor, bytes.data() + filled,
+                                      static_cast<size_t>(bytes.size() - filled), static_cast<off_t>(filled));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throwFileError("cannot read", name, errno);
+        }
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 void writeAll(int descriptor, QByteArrayView bytes, const QByteArray& name) {
     qsizetype written = 0;
     while (written < bytes.size()) {
@@ -154,11 +189,8 @@ void writeAll(int descriptor, QByteArrayView bytes, const QByteArray& name) {
 }
 
 TemporaryFile TemporaryFile::create(const QByteArray& folder, const QByteArray& prefix) {
-    QByteArray path = childPath(folder, prefix) + "XXXXXX";
-    FileDescriptor file(::mkostemp(path.data(), O_CLOEXEC));
-    if (!file.isOpen())
-        throwFileError("cannot create a temporary file", path, errno);
-    return TemporaryFile(std::move(file), std::move(path));
+    UnlinkedFile created = createUniqueFile(folder, prefix);
+    return TemporaryFile(std::move(created.file), std::move(created.path));
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
@@ -180,11 +212,42 @@ void TemporaryFile::replace(const QByteArray& target) {
     path_.clear();
 }
 
+UnlinkedFile createUnlinkedTemporaryFile(const QByteArray& folder, const QByteArray& prefix) {
+    UnlinkedFile created = createUniqueFile(folder, prefix);
+    if (::unlink(created.path.constData()) != 0)
+        throwFileError("cannot remove the temporary file", created.path, errno);
+    return created;
+}
+
 void writeFileAtomically(const QByteArray& path, QByteArrayView bytes) {
     // A hidden name with the target's name and a suffix: a write cut short never looks like the file itself.
     TemporaryFile temporary = TemporaryFile::create(parentPath(path), '.' + lastComponent(path) + '.');
     writeAll(temporary.descriptor(), bytes, temporary.path());
     temporary.replace(path);
+}
+
+std::optional<QByteArray> atomicWriteTarget(const QByteArray& name) {
+    constexpr qsizetype suffixSize = 6;
+    // "." + a target of at least one character + "." + the suffix mkostemp made.
+    if (name.size() < 3 + suffixSize || !name.startsWith('.') || name[name.size() - suffixSize - 1] != '.')
+        return std::nullopt;
+    for (const char c : name.right(suffixSize)) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return std::nullopt;
+    }
+    return name.mid(1, name.size() - suffixSize - 2);
+}
+
+void removeRegularFileAt(const FileDescriptor& folder, const QByteArray& name, Timestamp modifiedBefore) {
+    struct stat status {};
+    if (::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        throwFileError("cannot read the attributes of", name, errno);
+    const Timestamp modified = Timestamp::fromUnixSeconds(static_cast<double>(status.st_mtim.tv_sec) +
+                                                          static_cast<double>(status.st_mtim.tv_nsec) / 1e9);
+    if (!S_ISREG(status.st_mode) || !(modified < modifiedBefore))
+        return;
+    if (::unlinkat(folder.get(), name.constData(), 0) != 0 && errno != ENOENT)
+        throwFileError("cannot remove the file", name, errno);
 }
 
 void removeFile(const QByteArray& path) {

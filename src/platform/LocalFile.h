@@ -3,6 +3,8 @@
 // uses (see LocalPath.h); every descriptor is close-on-exec; failures throw std::filesystem::filesystem_error
 // naming the operation, the path and the system's error.
 
+#include "platform/Timestamp.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
@@ -68,6 +70,9 @@ std::optional<QByteArray> readFileIfPresent(const QByteArray& path);
 std::optional<QByteArray> readRegularFileAt(const FileDescriptor& folder, const QByteArray& name,
                                             qint64 maximumSize);
 
+// The whole content of an open file from its first byte, whatever its offset.
+QByteArray readFromStart(int descriptor, const QByteArray& name);
+
 // Writes every byte, retrying interrupted and short writes.
 void writeAll(int descriptor, QByteArrayView bytes, const QByteArray& name);
 
@@ -99,10 +104,27 @@ private:
     QByteArray path_;
 };
 
+// A new file made as "<folder>/<prefix>XXXXXX" (mode 0600) and unlinked at once: only the descriptor reaches
+// it, so nothing of it outlives the process however that ends. `path` is the name it had, for messages.
+struct UnlinkedFile {
+    FileDescriptor file;
+    QByteArray path;
+};
+
+UnlinkedFile createUnlinkedTemporaryFile(const QByteArray& folder, const QByteArray& prefix);
+
 // Replaces the file at `path` so that a reader sees the old bytes or the new ones, never a part: a hidden
 // temporary file in the same folder, written, flushed and renamed over the target. The temporary file is
 // removed on every failure, which leaves the earlier file intact.
 void writeFileAtomically(const QByteArray& path, QByteArrayView bytes);
+
+// The name of the file whose atomic write made the temporary `name` ("." + target + "." and six letters or
+// digits); none when `name` is no such temporary.
+std::optional<QByteArray> atomicWriteTarget(const QByteArray& name);
+
+// Deletes the entry `name` of an open folder when it is a regular file modified before `modifiedBefore`;
+// links, folders and newer files stay. Throws when the deletion fails.
+void removeRegularFileAt(const FileDescriptor& folder, const QByteArray& name, Timestamp modifiedBefore);
 
 // Deletes a file; one already gone is success.
 void removeFile(const QByteArray& path);

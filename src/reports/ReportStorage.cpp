@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -28,9 +29,34 @@ bool hasJsonExtension(const QByteArray& name) {
     return dot > 0 && name.mid(dot + 1) == "json";
 }
 
+// A name reportFileName can give: Base64 with "_" for "/", then ".json".
+bool isReportFileName(const QByteArray& name) {
+    if (!name.endsWith(".json") || name.size() == 5)
+        return false;
+    return std::all_of(name.begin(), name.end() - 5, [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+               c == '_' || c == '=';
+    });
+}
+
+// Deletes the temporary files of report writes that a crash or a kill cut short. One modified in the last
+// minute may belong to a write of another running copy of the application and stays; one that cannot be
+// deleted stays for the next load.
+void removeInterruptedWrites(const FileDescriptor& folder, const QList<QByteArray>& names) {
+    const Timestamp recently{Timestamp::now().secondsSinceReferenceDate - 60};
+    for (const QByteArray& name : names) {
+        const std::optional<QByteArray> target = atomicWriteTarget(name);
+        if (!target || !isReportFileName(*target))
+            continue;
+        try {
+            removeRegularFileAt(folder, name, recently);
+        } catch (const std::filesystem::filesystem_error&) {
+        }
+    }
+}
+
 // Names of the visible "*.json" entries, in listing order.
-QList<QByteArray> listReportEntries(const QByteArray& path) {
-    QList<QByteArray> names = listFolder(path);
+QList<QByteArray> reportEntries(QList<QByteArray> names) {
     names.removeIf([](const QByteArray& name) { return name.startsWith('.') || !hasJsonExtension(name); });
     return names;
 }
@@ -120,8 +146,10 @@ ReportStorage::Catalogue
 ReportStorage::loadCatalogue(const BlockingAudioWork::Cancellation& cancellation) const {
     const QByteArray path = folderPath(directory);
     createFolder(path, FolderAccess::privateToUser);
-    const QList<QByteArray> names = listReportEntries(path);
+    const QList<QByteArray> entries = listFolder(path);
     const FileDescriptor folder = openFolder(path);
+    removeInterruptedWrites(folder, entries);
+    const QList<QByteArray> names = reportEntries(entries);
     std::vector<std::optional<TonwickReport>> decoded = decodeInParallel(folder, names, cancellation);
     // Newest first, undated last; the slots are ordered, not the records, which are moved only once.
     std::vector<std::pair<Timestamp, std::size_t>> order;

@@ -32,7 +32,8 @@ struct ReportStorage {
     // The base64 of the identity's UTF-8 bytes with "/" replaced by "_", and ".json".
     static QString reportFileName(const QString& id);
 
-    // Creates the folder (mode 0700) when missing and reads every "*.json" entry that is not hidden.
+    // Creates the folder (mode 0700) when missing, deletes the temporary files of report writes cut short
+    // by a crash, and reads every "*.json" entry that is not hidden.
     // Throws the file system's error for the folder, CancellationError when cancelled before an entry.
     Catalogue loadCatalogue(const BlockingAudioWork::Cancellation& cancellation) const;
 

@@ -13,10 +13,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -293,6 +295,52 @@ TEST_F(Analysis, ErrorTexts) {
     if (::access(QFile::encodeName(unreadable.fileName()).constData(), R_OK) != 0) {
         EXPECT_EQ(failure(unreadable.fileName()), unavailable);
     }
+}
+
+// TMPDIR on a small file system filled to the last byte, for as long as the object lives.
+class FullTemporaryFolder {
+public:
+    FullTemporaryFolder()
+        : path_(test::testRoot() + "/full-tmp")
+        , previous_(qgetenv("TMPDIR")) {
+        QDir().mkpath(path_);
+        mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tonwick-full", path_}) == 0;
+        if (!mounted_)
+            return;
+        QFile filler(path_ + "/filler");
+        if (filler.open(QIODevice::WriteOnly)) {
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        qputenv("TMPDIR", QFile::encodeName(path_));
+    }
+    ~FullTemporaryFolder() {
+        qputenv("TMPDIR", previous_);
+        if (mounted_)
+            QProcess::execute("umount", {path_});
+        QDir(path_).removeRecursively();
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QString path_;
+    QByteArray previous_;
+    bool mounted_ = false;
+};
+
+TEST_F(Analysis, AFullTemporaryFolderIsAFileSystemError) {
+    const QString file = make("tone.flac", lavfi("sine=duration=2"));
+    const FullTemporaryFolder full;
+    ASSERT_TRUE(full.mounted()) << "mounting a tmpfs needs root";
+    InspectorProcess process(buildBundle());
+    try {
+        inspectFile(QUrl::fromLocalFile(file), std::nullopt, std::nullopt, process, [](double) {});
+        ADD_FAILURE() << "the analysis succeeded without room for its log";
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_space_on_device) << error.what();
+    }
+    EXPECT_FALSE(process.hasChild());
 }
 
 TEST_F(Analysis, FileChangedDuringAnalysis) {

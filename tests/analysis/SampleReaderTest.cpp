@@ -1,6 +1,10 @@
 #include "analysis/SampleReader.h"
 
 #include "platform/Cancellation.h"
+#include "platform/LocalFile.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,25 @@ private:
     std::thread writer_;
 };
 
+// A decoder's output: the fed bytes on standard output and nothing on standard error.
+class FeedingChild {
+public:
+    explicit FeedingChild(std::vector<char> bytes, std::size_t piece = 65536)
+        : output_(std::move(bytes), piece)
+        , errors_(openPipe())
+        , log_(createUnlinkedTemporaryFile(QFile::encodeName(test::temporaryFolder()), "log-"))
+        , reader_(output_.readEnd(), errors_.readEnd.get(), log_.file.get(), log_.path, 1 << 20) {
+        errors_.writeEnd = FileDescriptor();
+    }
+    ChildOutput& output() { return reader_; }
+
+private:
+    FeedingPipe output_;
+    Pipe errors_;
+    UnlinkedFile log_;
+    ChildOutput reader_;
+};
+
 std::vector<char> sine(double rate, int channels, double seconds) {
     const auto frames = static_cast<std::size_t>(rate * seconds);
     std::vector<float> samples(frames * static_cast<std::size_t>(channels));
@@ -64,13 +87,13 @@ struct Reading {
 };
 
 Reading read(std::vector<char> bytes, int channels, double rate, double duration, std::size_t piece = 65536) {
-    FeedingPipe pipe(std::move(bytes), piece);
+    FeedingChild child(std::move(bytes), piece);
     InspectorSpectrum spectrum(channels, false, rate);
     InspectorClassicDR dr(channels, 3 * static_cast<std::int64_t>(rate));
     InspectorProcess process(Bundle("/nonexistent"));
     Reading reading;
     reading.frames = readSamples(
-        pipe.readEnd(), channels, spectrum, process, dr,
+        child.output(), channels, spectrum, process, dr,
         [&](double fraction) { reading.progress.push_back(fraction); }, rate, duration);
     reading.spectrum = spectrum.spectrumResult();
     reading.dr = dr.classicDRResult();
@@ -121,16 +144,16 @@ TEST(SampleReader, StopsWhenCancelled) {
     InspectorProcess process(Bundle("/nonexistent"));
     process.cancel();
     {
-        FeedingPipe pipe(sine(44100, 1, 1));
+        FeedingChild child(sine(44100, 1, 1));
         EXPECT_THROW(readSamples(
-                         pipe.readEnd(), 1, spectrum, process, dr, [](double) {}, 44100, 1),
+                         child.output(), 1, spectrum, process, dr, [](double) {}, 44100, 1),
                      CancellationError);
     }
     InspectorProcess running(Bundle("/nonexistent"));
-    FeedingPipe pipe(sine(44100, 1, 5));
+    FeedingChild child(sine(44100, 1, 5));
     int calls = 0;
     EXPECT_THROW(readSamples(
-                     pipe.readEnd(), 1, spectrum, running, dr,
+                     child.output(), 1, spectrum, running, dr,
                      [&](double) {
                          ++calls;
                          running.cancel();

@@ -142,7 +142,7 @@ TEST(ToolRunner, CancelWhileRunningTerminatesTheProgram) {
     EXPECT_EQ(errorText([&] { runTool("slow", {}, process); }), "cancelled") << "later launches are refused";
 }
 
-TEST(ToolRunner, LogIsReadWithReplacementCharactersAndACleanEnvironment) {
+TEST(ToolRunner, LogIsReadAsWrittenWithACleanEnvironment) {
     FixtureBundle fixture;
     fixture.addScript("noisy", "printf 'caf\\351.flac\\n' >&2\n"
                                "echo \"colour=$AV_LOG_FORCE_COLOR report=$FFREPORT\" >&2\n"
@@ -155,7 +155,7 @@ TEST(ToolRunner, LogIsReadWithReplacementCharactersAndACleanEnvironment) {
     qunsetenv("AV_LOG_FORCE_COLOR");
     qunsetenv("FFREPORT");
     EXPECT_EQ(result.output, "out");
-    EXPECT_EQ(result.log, QString("caf\uFFFD.flac\ncolour= report=\n/dev/null\n"));
+    EXPECT_EQ(result.log, QByteArray("caf\351.flac\ncolour= report=\n/dev/null\n"));
 }
 
 TEST(ToolRunner, TheProgramInheritsNoDescriptorAboveStandardError) {
@@ -172,14 +172,36 @@ TEST(ToolRunner, TheProgramInheritsNoDescriptorAboveStandardError) {
     EXPECT_FALSE(result.output.contains("leaked-descriptor")) << result.output.toStdString();
 }
 
+TEST(ToolRunner, TheLogHasNoNameWhileTheProgramRuns) {
+    // So a crash or a kill of the application leaves no log behind.
+    FixtureBundle fixture;
+    fixture.addScript("lister", "ls -a \"$TMPDIR\"\necho written >&2");
+    InspectorProcess process(fixture.bundle());
+    const ToolOutput result = runTool("lister", {}, process);
+    EXPECT_FALSE(result.output.contains("qorvel-inspector-")) << result.output.toStdString();
+    EXPECT_EQ(result.log, "written\n");
+}
+
+TEST(ToolRunner, AProgramThatFloodsItsLogIsStopped) {
+    FixtureBundle fixture;
+    const QByteArray pidFile = QFile::encodeName(fixture.path("pid"));
+    fixture.addScript("flooding", "echo $$ > \"" + pidFile + "\"\nexec yes 'a line of noise' >&2");
+    InspectorProcess process(fixture.bundle());
+    EXPECT_EQ(errorText([&] { runTool("flooding", {}, process); }),
+              "The audio decoder wrote an unexpectedly long log, so the analysis was stopped.");
+    EXPECT_FALSE(processExists(fixture.path("pid")));
+    EXPECT_FALSE(process.hasChild());
+    EXPECT_TRUE(leftoverLogs().isEmpty());
+}
+
 TEST(ToolRunner, AStreamingReadErrorStopsAProgramThatKeepsWriting) {
     FixtureBundle fixture;
     fixture.addScript("endless", "exec yes");
     InspectorProcess process(fixture.bundle());
     EXPECT_THROW(runToolStreaming("endless", {}, process,
-                                  [](int descriptor) {
+                                  [](ChildOutput& output) {
                                       char buffer[16];
-                                      (void)!::read(descriptor, buffer, sizeof buffer);
+                                      output.readSome(buffer, sizeof buffer);
                                       throw std::runtime_error("malformed samples");
                                   }),
                  std::runtime_error);

@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace tonwick {
@@ -166,6 +169,45 @@ TEST_F(ReportStorageTest, UnusableEntriesAreCountedOrIgnored) {
     EXPECT_EQ(catalogue.reports[0], valid);
     EXPECT_EQ(catalogue.unreadable, 9);
     EXPECT_EQ(entries(), before);
+}
+
+TEST_F(ReportStorageTest, TemporaryFilesOfInterruptedWritesAreDeleted) {
+    const TonwickReport valid = test::makeReport({.seed = "valid"});
+    storage_.save(valid);
+    // Dated an hour back, as a write cut short in an earlier run left it.
+    const auto age = [this](const QString& name) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(
+            ::utimensat(AT_FDCWD, QFile::encodeName(path(name)).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    const struct {
+        QString name;
+        bool deleted;
+    } files[] = {
+        {".YWJj.json.k2Jd9a", true}, {".Pz8_.json.AbC123", true},  {".notes.txt.k2Jd9a", false},
+        {".YWJj.json.k2Jd9", false}, {".YWJj.json.k2-d9a", false}, {".YWJj.json", false},
+        {"YWJj.json.k2Jd9a", false}, {".a b.json.k2Jd9a", false},
+    };
+    for (const auto& file : files) {
+        writeFile(file.name, "{\"id\":");
+        age(file.name);
+    }
+    writeFile(".YWJi.json.recent", "{");
+    ASSERT_TRUE(QDir().mkpath(path(".YWJk.json.folder")));
+    age(".YWJk.json.folder");
+    std::filesystem::create_symlink(path(ReportStorage::reportFileName(valid.id)).toStdString(),
+                                    path(".YWJl.json.linked").toStdString());
+    age(".YWJl.json.linked");
+
+    const ReportStorage::Catalogue catalogue = load();
+    EXPECT_EQ(catalogue.reports.size(), 1);
+    EXPECT_EQ(catalogue.unreadable, 0);
+    for (const auto& file : files)
+        EXPECT_EQ(QFileInfo::exists(path(file.name)), !file.deleted) << file.name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path(".YWJi.json.recent"))) << "a write of another running copy";
+    EXPECT_TRUE(QFileInfo::exists(path(".YWJk.json.folder")));
+    EXPECT_TRUE(QFileInfo(path(".YWJl.json.linked")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(path(ReportStorage::reportFileName(valid.id))));
 }
 
 TEST_F(ReportStorageTest, OnlyTheFileNamedAfterTheIdentityIsLoaded) {
