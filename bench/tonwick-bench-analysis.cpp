@@ -8,6 +8,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/ToolArguments.h"
 #include "platform/ChildProcess.h"
+#include "platform/LocalPath.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -15,7 +16,6 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -63,8 +63,8 @@ void runProgram(const std::string& program, const std::vector<std::string>& argu
 
 // The probe and the decode with the loudness filter, as the analysis runs them, writing to the null muxer
 // instead of our readers.
-double barePasses(const QString& file, const QString& logPath) {
-    const std::string path = QFile::encodeName(file).toStdString();
+double barePasses(const QByteArray& file, const QString& logPath) {
+    const std::string path = file.toStdString();
     const Bundle bundle = buildBundle();
     std::vector<std::string> decode = decodeArguments(path, false);
     decode.erase(std::find(decode.begin(), decode.end(), "-c:a"), decode.end());
@@ -80,12 +80,13 @@ struct Timed {
     double seconds = 0;
 };
 
-QCoro::Task<> analyzeOnce(QString file, Timed& result, std::exception_ptr& error) {
+QCoro::Task<> analyzeOnce(QByteArray file, Timed& result, std::exception_ptr& error) {
     try {
         const auto start = Clock::now();
         auto process = std::make_shared<InspectorProcess>(buildBundle());
         result.analysis = co_await analyze(
-            QUrl::fromLocalFile(file), std::nullopt, std::nullopt, process, [](double) {}, std::stop_token());
+            fileUrlFromPathBytes(file), std::nullopt, std::nullopt, process, [](double) {},
+            std::stop_token());
         result.seconds = secondsSince(start);
     } catch (...) {
         error = std::current_exception();
@@ -93,7 +94,7 @@ QCoro::Task<> analyzeOnce(QString file, Timed& result, std::exception_ptr& error
     QCoreApplication::exit(0);
 }
 
-Timed timedAnalysis(const QString& file) {
+Timed timedAnalysis(const QByteArray& file) {
     Timed result;
     std::exception_ptr error;
     QTimer::singleShot(0, [&] { analyzeOnce(file, result, error); });
@@ -103,7 +104,7 @@ Timed timedAnalysis(const QString& file) {
     return result;
 }
 
-QStringList makeFixtures(const QString& folder) {
+QList<QByteArray> makeFixtures(const QString& folder) {
     const QString cd = folder + "/five-minutes-44k.flac";
     const QString high = folder + "/five-minutes-96k-24bit.flac";
     std::cerr << "making fixtures in " << folder.toStdString() << "\n";
@@ -113,13 +114,14 @@ QStringList makeFixtures(const QString& folder) {
     test::makeAudioFixture(
         high, test::lavfi("anoisesrc=color=pink:sample_rate=96000:duration=300:amplitude=0.3") +
                   QStringList{"-af", "pan=stereo|c0=c0|c1=0.8*c0", "-c:a", "flac", "-sample_fmt", "s32"});
-    return {cd, high};
+    return {QFile::encodeName(cd), QFile::encodeName(high)};
 }
 
-int run(const QStringList& arguments) {
+// File arguments are raw bytes, as the engine takes paths, so names that are not UTF-8 work.
+int run(const QList<QByteArray>& arguments) {
     bool json = false;
     int runs = 3;
-    QStringList files;
+    QList<QByteArray> files;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--json")
             json = true;
@@ -137,7 +139,7 @@ int run(const QStringList& arguments) {
     const QString logPath = QDir(QDir::tempPath()).filePath("tonwick-bench-analysis.log");
     if (!json)
         std::printf("%-40s %12s %12s %8s\n", "file", "analyze s", "bare s", "ratio");
-    for (const QString& file : files) {
+    for (const QByteArray& file : files) {
         if (json) {
             std::cout << timedAnalysis(file).analysis.report.toJson().dump() << "\n";
             continue;
@@ -148,8 +150,8 @@ int run(const QStringList& arguments) {
             analyzeSeconds = std::min(analyzeSeconds, timedAnalysis(file).seconds);
             bareSeconds = std::min(bareSeconds, barePasses(file, logPath));
         }
-        std::printf("%-40s %12.3f %12.3f %8.3f\n", QFileInfo(file).fileName().toStdString().c_str(),
-                    analyzeSeconds, bareSeconds, analyzeSeconds / bareSeconds);
+        std::printf("%-40s %12.3f %12.3f %8.3f\n", lastComponent(file).constData(), analyzeSeconds,
+                    bareSeconds, analyzeSeconds / bareSeconds);
     }
     QFile::remove(logPath);
     if (!json) {
@@ -165,8 +167,11 @@ int run(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(argv[i]);
     try {
-        return tonwick::run(application.arguments().mid(1));
+        return tonwick::run(arguments);
     } catch (const std::exception& error) {
         std::cerr << "tonwick-bench-analysis: " << error.what() << "\n";
         return 1;
