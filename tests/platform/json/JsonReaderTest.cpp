@@ -9,6 +9,7 @@ namespace tonwick {
 namespace {
 
 using json::Json;
+using namespace std::string_literals;
 
 using test::sameDocument;
 
@@ -68,6 +69,10 @@ TEST(JsonReader, AcceptsAndReadsWhatTheLibraryDoes) {
         "'a'",
         "[1,2",
         "{\"a\":}",
+        // A NUL byte before the value or inside it: both refuse.
+        "\0{}"s,
+        "[1,\0]"s,
+        "\"a\0\""s,
     };
     for (const std::string& text : cases) {
         std::optional<Json> expected;
@@ -87,9 +92,20 @@ TEST(JsonReader, AcceptsAndReadsWhatTheLibraryDoes) {
     }
 }
 
+// The two ways in which the reader is stricter than the library.
+
+TEST(JsonReader, RefusesTextAfterANulByteWhereTheLibraryStopsReading) {
+    const std::string cases[] = {"{}\0more"s, "1\0"s, "[] \0\0"s, "\"s\"\0{\"a\":1}"s, "null\n\0x"s};
+    for (const std::string& text : cases) {
+        EXPECT_NO_THROW(Json::parse(text)) << text;
+        EXPECT_THROW(json::readJson(text), Json::parse_error) << text;
+    }
+}
+
 TEST(JsonReader, RefusesExcessiveNesting) {
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_NO_THROW(json::readJson(nested(json::maximumDepth)));
+    EXPECT_NO_THROW(Json::parse(nested(json::maximumDepth + 1)));
     EXPECT_THROW(json::readJson(nested(json::maximumDepth + 1)), Json::parse_error);
     EXPECT_THROW(json::readJson(std::string(100000, '[')), Json::parse_error);
 }
