@@ -7,17 +7,37 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
 namespace tonwick {
 namespace {
 
-int sectionWidth(const QTableView* table, const ReportTableView::ColumnWidth& width) {
-    if (width.widestText.isEmpty())
-        return width.ideal;
-    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
-    return std::max(width.ideal, table->fontMetrics().horizontalAdvance(width.widestText) + margins);
+// The least width at which the header shows the column's title whole beside the sort arrow, which any column
+// may carry.
+int sortedTitleWidth(const QHeaderView* header, int column) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    option.rect = QRect(0, 0, 1000, header->sizeHint().height());
+    const int label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+    const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+    // Two points spare against rounding of the text's width.
+    return header->fontMetrics().horizontalAdvance(title) + option.rect.width() - label + 2;
+}
+
+int sectionWidth(const QTableView* table, int column, const ReportTableView::ColumnWidth& width) {
+    int needed = std::max(width.ideal, sortedTitleWidth(table->horizontalHeader(), column));
+    if (!width.widestText.isEmpty()) {
+        const int margins =
+            2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        needed = std::max(needed, table->fontMetrics().horizontalAdvance(width.widestText) + margins);
+    }
+    return needed;
 }
 
 void setUpColumns(QTableView* table, const std::vector<ReportTableView::ColumnWidth>& widths) {
@@ -32,7 +52,7 @@ void setUpColumns(QTableView* table, const std::vector<ReportTableView::ColumnWi
     header->setStretchLastSection(false);
     for (int column = 0; column < int(widths.size()); ++column) {
         header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::Interactive);
-        header->resizeSection(column, sectionWidth(table, widths[static_cast<size_t>(column)]));
+        header->resizeSection(column, sectionWidth(table, column, widths[static_cast<size_t>(column)]));
     }
 }
 

@@ -30,9 +30,10 @@ public:
     // The menu for a right-click at this viewport point; the caller owns it.
     virtual QMenu* contextMenu(const QPoint& point) = 0;
 
-    // Column widths as minimum and ideal, in points; the first column takes the remaining width. A column
-    // with a widest text is made wide enough to show it whole, since this platform's fonts can be wider than
-    // the widths were chosen for.
+    // Column widths as minimum and ideal, in points; the first column takes the remaining width. The ideal is
+    // the least a column starts with: it grows to show its title whole beside the sort arrow and, when it has
+    // a widest text, that text whole, since this platform's fonts can be wider than the widths were chosen
+    // for.
     struct ColumnWidth {
         int minimum;
         int ideal;

@@ -5,8 +5,11 @@
 #include "interface/catalogue/ReportTableCells.h"
 #include "interface/catalogue/ReportTables.h"
 #include "interface/catalogue/TrackTableModel.h"
+#include "support/Screenshot.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <QLocale>
 #include <QTimeZone>
@@ -48,6 +51,41 @@ TEST_F(ReportTablesTest, DRColumnShowsATwoDigitScoreWhole) {
     const int width = table.horizontalHeader()->sectionSize(TrackTableModel::drColumn);
     EXPECT_GE(width, 36);
     EXPECT_GT(width, table.fontMetrics().horizontalAdvance(classicDRText(20)));
+}
+
+// Whether the title of the column fits beside the sort arrow, as the header draws a sorted section.
+bool sortedTitleFits(QTableView& table, int column) {
+    QHeaderView* header = table.horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.text = header->model()->headerData(column, Qt::Horizontal).toString();
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    option.rect = QRect(0, 0, header->sectionSize(column), header->sizeHint().height());
+    const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    return label.width() >= header->fontMetrics().horizontalAdvance(option.text);
+}
+
+TEST_F(ReportTablesTest, SortedHeadersKeepTheirTitlesWholeBesideTheArrow) {
+    test::ModelFixture library({makeReport({.seed = "a"})});
+    CatalogueWindowState state(*library.model);
+    TracksTable tracks(state);
+    AlbumsTable albums(state);
+    for (QTableView* table : {static_cast<QTableView*>(&tracks), static_cast<QTableView*>(&albums)}) {
+        for (int column = 1; column < table->model()->columnCount(); ++column)
+            EXPECT_TRUE(sortedTitleFits(*table, column))
+                << table->objectName().toStdString() << " column " << column << " is "
+                << table->horizontalHeader()->sectionSize(column) << " wide";
+    }
+    // The widths of the columns are their least: a title that fits keeps the column's own width.
+    EXPECT_EQ(tracks.horizontalHeader()->sectionSize(TrackTableModel::analyzedColumn), 96);
+    EXPECT_EQ(albums.horizontalHeader()->sectionSize(AlbumTableModel::analyzedColumn), 96);
+
+    tracks.resize(700, 120);
+    tracks.horizontalHeader()->setSortIndicator(TrackTableModel::plrColumn, Qt::AscendingOrder);
+    test::saveScreenshot(tracks, QStringLiteral("tracks-table-sorted-header"));
 }
 
 TEST_F(ReportTablesTest, TrackCellsShowMissingValuesAsADashAndLowPeaksAsZeroPLR) {
