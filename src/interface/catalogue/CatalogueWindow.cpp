@@ -4,6 +4,7 @@
 #include "interface/catalogue/CatalogueWindowMainArea.h"
 #include "interface/catalogue/CatalogueWindowPanes.h"
 #include "interface/catalogue/StatusArea.h"
+#include "interface/common/AlertSize.h"
 #include "interface/common/BusyIndicator.h"
 #include "interface/common/ContentUnavailableView.h"
 #include "interface/common/DetailStyle.h"
@@ -266,6 +267,7 @@ void CatalogueWindow::presentRemovalAlert() {
     QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
+    fitAlertToTexts(*alert);
     removalAlert_ = alert;
     connect(alert, &QMessageBox::finished, this, [this, alert, remove] {
         if (removalAlert_ != alert)
