@@ -8,15 +8,16 @@
 namespace tonwick {
 namespace {
 
-void openContainingFolder(const QUrl& file) {
-    QDesktopServices::openUrl(file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash));
+void openContainingFolder(const QUrl& file, const std::function<void()>& failed) {
+    if (!QDesktopServices::openUrl(file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash)) && failed)
+        failed();
 }
 
 } // namespace
 
-void revealInFileManager(const QUrl& file, const QDBusConnection& bus) {
+void revealInFileManager(const QUrl& file, std::function<void()> failed, const QDBusConnection& bus) {
     if (!bus.isConnected()) {
-        openContainingFolder(file);
+        openContainingFolder(file, failed);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -25,9 +26,9 @@ void revealInFileManager(const QUrl& file, const QDBusConnection& bus) {
     call << QStringList{file.toString(QUrl::FullyEncoded)} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [file](QDBusPendingCallWatcher* done) {
+                     [file, failed = std::move(failed)](QDBusPendingCallWatcher* done) {
                          if (done->isError())
-                             openContainingFolder(file);
+                             openContainingFolder(file, failed);
                          done->deleteLater();
                      });
 }

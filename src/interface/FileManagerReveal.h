@@ -5,8 +5,13 @@
 #include <QDBusConnection>
 #include <QUrl>
 
+#include <functional>
+
 namespace tonwick {
 
-void revealInFileManager(const QUrl& file, const QDBusConnection& bus = QDBusConnection::sessionBus());
+// `failed` runs on the GUI thread, now or once the bus has answered, when neither the file manager nor the
+// folder could be opened.
+void revealInFileManager(const QUrl& file, std::function<void()> failed,
+                         const QDBusConnection& bus = QDBusConnection::sessionBus());
 
 } // namespace tonwick

@@ -63,26 +63,49 @@ TEST(FileManagerReveal, AsksTheFileManagerToShowTheFile) {
     FileManager fileManager;
     PeerBus bus(&fileManager);
     ASSERT_TRUE(bus.client.isConnected());
-    revealInFileManager(file, bus.client);
+    int failures = 0;
+    revealInFileManager(
+        file, [&failures] { ++failures; }, bus.client);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
     EXPECT_EQ(fileManager.shown, QList<QStringList>{{file.toString(QUrl::FullyEncoded)}});
     QTest::qWait(50);
     EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(FileManagerReveal, OpensTheFolderWhenNoFileManagerAnswers) {
     OpenedUrls opened;
     PeerBus bus(nullptr);
     ASSERT_TRUE(bus.client.isConnected());
-    revealInFileManager(file, bus.client);
+    int failures = 0;
+    revealInFileManager(
+        file, [&failures] { ++failures; }, bus.client);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 5000));
     EXPECT_EQ(opened.urls, QList<QUrl>{folder});
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(FileManagerReveal, OpensTheFolderWithoutABus) {
     OpenedUrls opened;
-    revealInFileManager(file, QDBusConnection(QStringLiteral("no such connection")));
+    int failures = 0;
+    revealInFileManager(
+        file, [&failures] { ++failures; }, QDBusConnection(QStringLiteral("no such connection")));
     EXPECT_EQ(opened.urls, QList<QUrl>{folder});
+    EXPECT_EQ(failures, 0);
+}
+
+// Nothing opens file URLs on the offscreen platform, so the folder cannot be opened either.
+TEST(FileManagerReveal, SaysSoWhenNeitherTheFileManagerNorTheFolderOpens) {
+    int failures = 0;
+    revealInFileManager(
+        file, [&failures] { ++failures; }, QDBusConnection(QStringLiteral("no such connection")));
+    EXPECT_EQ(failures, 1);
+
+    PeerBus bus(nullptr);
+    ASSERT_TRUE(bus.client.isConnected());
+    revealInFileManager(
+        file, [&failures] { ++failures; }, bus.client);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failures == 2; }, 5000));
 }
 
 } // namespace

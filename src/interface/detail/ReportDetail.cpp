@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -292,7 +293,12 @@ void ReportDetail::fillMenu(const TonwickReport& report, bool missing, bool busy
     if (report.originalFile && fileExists(*report.originalFile)) {
         const QUrl file = *report.originalFile;
         connect(menu_->addAction(tr("Show Audio File in File Manager")), &QAction::triggered, this,
-                [file] { revealInFileManager(file); });
+                [file, model = QPointer<TonwickModel>(&model_)] {
+                    revealInFileManager(file, [model] {
+                        if (model)
+                            model->setIssue(tr("The audio file couldn’t be shown in File Manager."));
+                    });
+                });
     }
     if (report.source == PublishedInspection::Source::local && missing) {
         QAction* locate = menu_->addAction(tr("Locate Original File…"));

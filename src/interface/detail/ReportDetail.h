@@ -2,7 +2,8 @@
 // The page of one track report in the detail pane: source badge, title lines, format line, the "Report
 // Actions" menu, the missing measurements with the way to complete them, six measurement cards, the spectrum
 // and the analysis date. It reads the report and the busy state from the model at every update; besides
-// opening the public link and revealing the file it changes nothing itself: every other action is the host's.
+// opening the public link and revealing the file (a reveal that fails becomes the model's issue) it changes
+// nothing itself: every other action is the host's.
 
 #include "interface/detail/ReportMetric.h"
 #include "reports/TonwickReport.h"

@@ -1,6 +1,7 @@
 #include "interface/detail/ReportDetail.h"
 
 #include "interface/OpenedUrls.h"
+#include "interface/catalogue/StatusArea.h"
 #include "interface/common/DetailStyle.h"
 #include "interface/detail/ReportMetric.h"
 #include "interface/detail/SpectrumView.h"
@@ -266,6 +267,22 @@ TEST_F(ReportDetailTest, ShowAudioFileRevealsTheOriginalFile) {
     ASSERT_TRUE(test::waitUntil([&] { return !opened.urls.isEmpty(); }, 10000));
     EXPECT_EQ(opened.urls.first(),
               report.originalFile->adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash));
+}
+
+// Without a file manager on the bus nor anything that opens folders, the failure shows in the status area.
+TEST_F(ReportDetailTest, ShowAudioFileSaysSoInTheStatusAreaWhenTheFileCannotBeShown) {
+    TonwickReport report = test::makeReport({.seed = "reveal"});
+    report.originalFile = existingFile(QStringLiteral("reveal.flac"));
+    test::ModelFixture library({report});
+    ReportDetail detail(*library.model, report.id, {});
+    StatusArea status(*library.model);
+    menuAction(detail, QStringLiteral("Show Audio File in File Manager"))->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return library.model->issue().has_value(); }, 10000));
+    EXPECT_EQ(*library.model->issue(), QStringLiteral("The audio file couldn’t be shown in File Manager."));
+    EXPECT_EQ(status.shown(), StatusArea::Shown::issue);
+    EXPECT_EQ(test::part<QLabel>(status, "messageLabel")->text(), *library.model->issue());
+    status.resize(800, status.sizeHint().height());
+    test::saveScreenshot(status, QStringLiteral("status-reveal-failed"));
 }
 
 TEST_F(ReportDetailTest, PrivateAndPublishedReports) {
