@@ -1,17 +1,20 @@
 #include "interface/QtFileChooser.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <memory>
 
 namespace tonwick {
 namespace {
 
-// A file dialog that also accepts selected folders when files may be chosen, instead of opening them.
+// A file dialog whose default button also chooses selected folders when files may be chosen, instead of
+// opening them. Return in the file name field still opens a typed folder, as in every file panel.
 class OpenPanel final : public QFileDialog {
 public:
     OpenPanel(QWidget* parent, bool filesAndFolders)
@@ -21,7 +24,9 @@ public:
     QList<QUrl> chosen;
 
     void accept() override {
-        if (filesAndFolders) {
+        const bool fromNameField =
+            sender() && sender() == findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (filesAndFolders && !fromNameField) {
             const QStringList selected = selectedFiles();
             const bool allExist = !selected.isEmpty() &&
                                   std::all_of(selected.begin(), selected.end(),
@@ -60,6 +65,8 @@ void QtFileChooser::choose(Request request, Completion completion) {
     }
     if (request.startingFolder && request.startingFolder->isLocalFile())
         panel->setDirectory(request.startingFolder->toLocalFile());
+    else
+        panel->setDirectory(lastFolder_->isEmpty() ? QDir::homePath() : *lastFolder_);
     if (!request.message.isEmpty()) {
         if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
             auto* message = new QLabel(request.message, panel);
@@ -67,12 +74,22 @@ void QtFileChooser::choose(Request request, Completion completion) {
             grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
         }
     }
+    if (filesAndFolders) {
+        // Qt renames the button "Open" while a folder is typed or selected; here the button chooses it.
+        if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            QObject::connect(name, &QLineEdit::textChanged, panel, [panel, prompt = request.prompt] {
+                panel->setLabelText(QFileDialog::Accept, prompt);
+            });
+    }
     if (filesAndFolders && request.allowsMultipleSelection) {
         for (auto* view : panel->findChildren<QAbstractItemView*>())
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
     panel->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
 
+    // Shared with the panel, which may outlive the chooser.
+    QObject::connect(panel, &QDialog::finished, panel,
+                     [panel, lastFolder = lastFolder_] { *lastFolder = panel->directory().absolutePath(); });
     QObject::connect(panel, &QDialog::finished, panel,
                      [panel, completion = std::move(completion)](int result) {
                          if (result != QDialog::Accepted) {

@@ -1,11 +1,14 @@
 #pragma once
 // The model's open panel as a Qt file dialog: shown window-modal over the given window, without blocking;
-// the completion runs when the user confirms or cancels. Files and folders can be chosen together.
+// the completion runs when the user confirms or cancels. Files and folders can be chosen together. A panel
+// without a starting folder opens where the last one was left, the first one in the home folder.
 
 #include "library/FileChooser.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace tonwick {
 
@@ -18,6 +21,8 @@ public:
 
 private:
     QPointer<QWidget> window_;
+    // Where the last panel was left; empty before the first.
+    std::shared_ptr<QString> lastFolder_ = std::make_shared<QString>();
 };
 
 } // namespace tonwick

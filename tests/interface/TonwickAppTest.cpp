@@ -3,14 +3,19 @@
 
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"
+#include "support/Screenshot.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tonwick {
@@ -91,6 +96,80 @@ TEST(QtFileChooserTest, CancellingAnswersNothing) {
     panel->reject();
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->has_value());
+}
+
+// The request of the analysis panel, opening in the folder when one is given.
+FileChooser::Request analysisPanel(std::optional<QUrl> startingFolder = std::nullopt) {
+    return {.title = "Choose Audio Files or Folders",
+            .message = {},
+            .prompt = "Analyze",
+            .chooseFiles = true,
+            .chooseFolders = true,
+            .allowsMultipleSelection = true,
+            .startingFolder = std::move(startingFolder)};
+}
+
+QFileDialog* shownPanel() {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+TEST(QtFileChooserTest, ReturnOpensATypedFolderAndOnlyTheDefaultButtonChoosesIt) {
+    const QString folder = test::testRoot() + "/typed";
+    QDir().mkpath(folder + "/inner");
+    QWidget window;
+    window.show();
+    QtFileChooser chooser;
+    chooser.setWindow(&window);
+    std::optional<std::optional<QList<QUrl>>> answer;
+    chooser.choose(analysisPanel(QUrl::fromLocalFile(folder)),
+                   [&answer](std::optional<QList<QUrl>> urls) { answer = urls; });
+    QFileDialog* panel = shownPanel();
+    ASSERT_TRUE(panel);
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(folder + "/inner");
+    QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->directory().absolutePath(), folder + "/inner");
+
+    // The same path typed again, then the default button: the folder is chosen.
+    name->setText(folder + "/inner");
+    auto* buttons = panel->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    QPushButton* analyze = buttons->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(analyze);
+    EXPECT_EQ(analyze->text(), "Analyze");
+    ASSERT_TRUE(test::waitUntil([&] { return analyze->isEnabled(); }));
+    EXPECT_EQ(analyze->text(), "Analyze");
+    test::saveScreenshot(*panel, QStringLiteral("analysis-panel-folder-typed"));
+    analyze->click();
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ(**answer, QList<QUrl>({QUrl::fromLocalFile(folder + "/inner")}));
+}
+
+TEST(QtFileChooserTest, APanelWithoutStartingFolderOpensInTheHomeFolderFirstAndThenWhereTheLastWasLeft) {
+    const QString elsewhere = test::testRoot() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    ASSERT_NE(QDir::currentPath(), QDir::homePath());
+    QtFileChooser chooser;
+    chooser.choose(analysisPanel(), [](std::optional<QList<QUrl>>) {});
+    QFileDialog* first = shownPanel();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->directory().absolutePath(), QDir::homePath());
+    first->setDirectory(elsewhere);
+    first->reject();
+
+    chooser.choose(analysisPanel(), [](std::optional<QList<QUrl>>) {});
+    QFileDialog* second = shownPanel();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->directory().absolutePath(), elsewhere);
+    second->reject();
 }
 
 } // namespace
