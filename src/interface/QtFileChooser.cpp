@@ -1,6 +1,7 @@
 #include "interface/QtFileChooser.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -49,7 +50,9 @@ private:
 
 void QtFileChooser::choose(Request request, Completion completion) {
     const bool filesAndFolders = request.chooseFiles && request.chooseFolders;
-    auto* panel = new OpenPanel(window_, filesAndFolders);
+    // Over the window the user asked from: the active one of ours, else the given window.
+    QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : window_.data();
+    auto* panel = new OpenPanel(parent, filesAndFolders);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     // Qt's own dialog: the platform dialogs cannot choose files and folders in one selection.
     panel->setOption(QFileDialog::DontUseNativeDialog);
@@ -85,7 +88,7 @@ void QtFileChooser::choose(Request request, Completion completion) {
         for (auto* view : panel->findChildren<QAbstractItemView*>())
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
-    panel->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
+    panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 
     // Shared with the panel, which may outlive the chooser.
     QObject::connect(panel, &QDialog::finished, panel,

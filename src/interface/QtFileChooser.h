@@ -1,5 +1,6 @@
 #pragma once
-// The model's open panel as a Qt file dialog: shown window-modal over the given window, without blocking;
+// The model's open panel as a Qt file dialog: shown window-modal over the window the user asked from (the
+// active window, else the given one), without blocking;
 // the completion runs when the user confirms or cancels. Files and folders can be chosen together. A panel
 // without a starting folder opens where the last one was left, the first one in the home folder.
 
@@ -14,7 +15,8 @@ namespace tonwick {
 
 class QtFileChooser final : public FileChooser {
 public:
-    // The window the panels are shown over; without one they open as their own windows.
+    // The window the panels are shown over while none of ours is active; without one they open as their own
+    // windows.
     void setWindow(QWidget* window) { window_ = window; }
 
     void choose(Request request, Completion completion) override;

@@ -119,12 +119,13 @@ void TonwickApp::makeMenus() {
 }
 
 void TonwickApp::makeSettingsWindow() {
-    settings_ = std::make_unique<QWidget>(nullptr, Qt::Window);
+    // A window of its own that the window manager keeps above the catalogue window, which owns it.
+    settings_ = new QWidget(window_.get(), Qt::Window);
     settings_->setObjectName(QStringLiteral("settings"));
     settings_->setWindowTitle(QStringLiteral("Settings"));
-    auto* layout = new QVBoxLayout(settings_.get());
+    auto* layout = new QVBoxLayout(settings_);
     layout->setContentsMargins(0, 0, 0, 0);
-    tabs_ = new QTabWidget(settings_.get());
+    tabs_ = new QTabWidget(settings_);
     tabs_->setDocumentMode(true);
     for (const TabSpec& spec : settingsTabs) {
         QWidget* content =
@@ -150,6 +151,9 @@ void TonwickApp::makeSettingsWindow() {
 }
 
 void TonwickApp::showSettings() {
+    if (!settings_->isVisible())
+        settings_->move(window_->x() + (window_->width() - settings_->width()) / 2,
+                        window_->y() + (window_->height() - settings_->height()) / 2);
     settings_->show();
     settings_->raise();
     settings_->activateWindow();

@@ -33,7 +33,7 @@ public:
     QWidget& settingsWindow() const { return *settings_; }
     TonwickSettingsTab settingsTab() const { return settingsTab_; }
 
-    // Shows the settings window on the tab chosen last.
+    // Shows the settings window on the tab chosen last, centred on the catalogue window when it opens.
     void showSettings();
 
 private:
@@ -45,7 +45,7 @@ private:
     std::shared_ptr<QtFileChooser> fileChooser_;
     std::unique_ptr<TonwickModel> model_;
     std::unique_ptr<CatalogueWindow> window_;
-    std::unique_ptr<QWidget> settings_;
+    QWidget* settings_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     TonwickSettingsTab settingsTab_ = TonwickSettingsTab::ripFolder;
     QAction* checkForUpdates_ = nullptr;

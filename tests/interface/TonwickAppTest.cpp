@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace tonwick {
@@ -48,6 +49,44 @@ TEST(TonwickAppTest, SettingsOpenOnTheRipFolderTabAtItsSize) {
     EXPECT_FALSE(tabs->isTabEnabled(2));
     EXPECT_EQ(tabs->currentWidget()->size(), QSize(505, 282));
     EXPECT_EQ(app.settingsWindow().width(), 505);
+}
+
+TEST(TonwickAppTest, SettingsOpenCentredOverTheCatalogueWindowAndTheirFolderPanelOverThem) {
+    TonwickApp app;
+    CatalogueWindow& window = app.window();
+    window.move(40, 30);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !app.model().loading(); }));
+    app.showSettings();
+    QWidget& settings = app.settingsWindow();
+    ASSERT_TRUE(settings.isVisible());
+    const QPointF offset = QRectF(settings.geometry()).center() - QRectF(window.geometry()).center();
+    EXPECT_LE(std::abs(offset.x()), 1);
+    EXPECT_LE(std::abs(offset.y()), 1);
+    // A window manager keeps a window above the one it is transient for.
+    ASSERT_TRUE(settings.windowHandle());
+    EXPECT_EQ(settings.windowHandle()->transientParent(), window.windowHandle());
+
+    test::saveScreenshot({&window, &settings}, QStringLiteral("settings-over-catalogue"));
+
+    // The rip-folder chooser opens over the settings window, which asked for it.
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    test::part<QPushButton>(settings, "chooseButton")->click();
+    QFileDialog* panel = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            panel = dialog;
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->parentWidget(), &settings);
+    EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    test::saveScreenshot({&window, &settings, panel}, QStringLiteral("rip-folder-panel-over-settings"));
+    const QString rips = test::testRoot() + "/rips";
+    QDir().mkpath(rips);
+    panel->selectFile(rips);
+    static_cast<QDialog*>(panel)->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return app.model().ripWatch().has_value() && !app.model().isBusy(); }));
+    EXPECT_TRUE(settings.isVisible());
 }
 
 TEST(QtFileChooserTest, AcceptsAChosenFolderInsteadOfOpeningIt) {

@@ -1,6 +1,7 @@
 #pragma once
 // Screenshots of widget tests, kept in the build tree as artifacts.
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -8,5 +9,8 @@ namespace tonwick::test {
 
 // Saves the widget's image as <build folder>/artifacts/<name>.png and returns the path.
 QString saveScreenshot(QWidget& widget, const QString& name);
+
+// Saves the windows as they stand on the screen, each outlined over the ones before it, clipped to the first.
+QString saveScreenshot(const QList<QWidget*>& windows, const QString& name);
 
 } // namespace tonwick::test
