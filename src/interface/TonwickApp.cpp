@@ -93,9 +93,12 @@ void TonwickApp::makeMenus() {
     appMenu->addSeparator();
     openSettings_ = appMenu->addAction(QStringLiteral("Settings…"));
     openSettings_->setMenuRole(QAction::PreferencesRole);
-    openSettings_->setShortcut(QKeySequence::Preferences);
-    if (openSettings_->shortcut().isEmpty())
-        openSettings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // Ctrl+, whatever the desktop's own settings key, which is kept beside it.
+    QList<QKeySequence> settingsKeys{QKeySequence(Qt::CTRL | Qt::Key_Comma)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Preferences))
+        if (!settingsKeys.contains(key))
+            settingsKeys.append(key);
+    openSettings_->setShortcuts(settingsKeys);
     connect(openSettings_, &QAction::triggered, this, &TonwickApp::showSettings);
     appMenu->addSeparator();
     QAction* quit = appMenu->addAction(QStringLiteral("Quit Tonwick"));
@@ -116,6 +119,12 @@ void TonwickApp::makeMenus() {
     openSettings_->setObjectName(QStringLiteral("settingsMenuItem"));
     analyzeFiles_->setObjectName(QStringLiteral("analyzeFilesMenuItem"));
     analyzeCD_->setObjectName(QStringLiteral("analyzeCDMenuItem"));
+
+    // The menus belong to the catalogue window, but their keys work in every window of the application, as
+    // the menu bar of a desktop application does, whatever has focus.
+    for (QMenu* menu : {appMenu, file})
+        for (QAction* action : menu->actions())
+            action->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 void TonwickApp::makeSettingsWindow() {

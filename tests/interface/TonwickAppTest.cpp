@@ -3,11 +3,15 @@
 
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"
+#include "interface/catalogue/ReportTables.h"
+#include "reports/ReportStorage.h"
 #include "support/Screenshot.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -18,6 +22,9 @@
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+// Fixture specs name only the fields a case is about.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace tonwick {
 namespace {
@@ -49,6 +56,72 @@ TEST(TonwickAppTest, SettingsOpenOnTheRipFolderTabAtItsSize) {
     EXPECT_FALSE(tabs->isTabEnabled(2));
     EXPECT_EQ(tabs->currentWidget()->size(), QSize(505, 282));
     EXPECT_EQ(app.settingsWindow().width(), 505);
+}
+
+// Activates the widget's window and gives the widget focus; activation arrives from the platform later.
+bool focusOn(QWidget* widget) {
+    return test::waitUntil([widget] {
+        if (QApplication::activeWindow() != widget->window())
+            widget->window()->activateWindow();
+        else if (QApplication::focusWidget() != widget)
+            widget->setFocus();
+        else
+            return true;
+        return false;
+    });
+}
+
+TEST(TonwickAppTest, MenuShortcutsWorkWhateverWidgetHasFocus) {
+    for (const char* album : {"Blue", "Green"})
+        ReportStorage::defaultStorage().save(test::makeReport({.seed = album, .album = album}));
+    TonwickApp app;
+    CatalogueWindow& window = app.window();
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !app.model().loading(); }));
+    ASSERT_EQ(window.mainArea(), CatalogueWindow::MainArea::catalogue);
+    EXPECT_EQ(test::part<QAction>(window, "settingsMenuItem")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QWidget* settingsButton = test::part<QPushButton>(app.settingsWindow(), "chooseButton");
+    struct Target {
+        const char* name;
+        std::function<QWidget*()> focus;
+    };
+    const Target targets[] = {
+        {"search field after typing",
+         [&] {
+             QTest::keyClicks(test::part<QLineEdit>(window, "searchField"), "Blu");
+             return test::part<QLineEdit>(window, "searchField");
+         }},
+        {"tracks table", [&] { return test::part<TracksTable>(window, "tracksTable"); }},
+        {"albums table",
+         [&] {
+             test::part<QButtonGroup>(window, "viewPicker")->button(int(CatalogueView::albums))->click();
+             return test::part<AlbumsTable>(window, "albumsTable");
+         }},
+        {"settings window",
+         [&] {
+             app.showSettings();
+             return settingsButton;
+         }},
+    };
+    for (const Target& target : targets) {
+        for (QAction* command : {test::part<QAction>(window, "analyzeFilesMenuItem"),
+                                 test::part<QAction>(window, "settingsMenuItem")}) {
+            QWidget* focused = target.focus();
+            ASSERT_TRUE(focusOn(focused)) << target.name;
+            int triggered = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(command, &QAction::triggered, [&triggered] { ++triggered; });
+            QTest::keySequence(focused, command->shortcut());
+            QObject::disconnect(counting);
+            EXPECT_EQ(triggered, 1) << target.name << ": " << command->text().toStdString();
+            // What the command opened goes before the next key.
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* panel = qobject_cast<QFileDialog*>(widget); panel && panel->isVisible())
+                    panel->reject();
+            app.settingsWindow().hide();
+        }
+    }
 }
 
 TEST(TonwickAppTest, SettingsOpenCentredOverTheCatalogueWindowAndTheirFolderPanelOverThem) {
