@@ -39,6 +39,9 @@ public:
 
     bool isReaped() const { return reaped_; }
 
+    // The child's process id; it may name another process once the child has been reaped.
+    pid_t processID() const { return pid_; }
+
 private:
     explicit ChildProcess(pid_t pid)
         : pid_(pid) {}

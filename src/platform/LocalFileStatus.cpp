@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +60,18 @@ std::optional<FileStatus> readEntryStatus(const QByteArray& path) {
 
 bool pathExists(const QByteArray& path) {
     return !path.isEmpty() && ::access(path.constData(), F_OK) == 0;
+}
+
+std::optional<bool> isOnReadOnlyVolume(const QByteArray& path) {
+    struct statvfs volume {};
+    if (::statvfs(path.constData(), &volume) != 0)
+        return std::nullopt;
+    return (volume.f_flag & ST_RDONLY) != 0;
+}
+
+bool canChangeFolder(const QByteArray& path) {
+    // Effective ids, as the kernel checks them when the entries are made.
+    return !path.isEmpty() && ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool pathIsReadable(const QByteArray& path) {

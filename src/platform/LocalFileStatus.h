@@ -32,6 +32,12 @@ FileStatus readFileStatus(const QString& path);
 std::optional<FileStatus> readEntryStatus(const QByteArray& path);
 
 bool pathExists(const QByteArray& path);
+
+// Whether the volume holding the path is mounted read-only; none when that cannot be read.
+std::optional<bool> isOnReadOnlyVolume(const QByteArray& path);
+
+// Whether this process may create and remove entries in the folder (write and search permission).
+bool canChangeFolder(const QByteArray& path);
 bool pathIsReadable(const QByteArray& path);
 
 // The path with its symbolic links resolved as far as it exists, and "." and ".." resolved; the part that

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 namespace tonwick {
 namespace {
@@ -129,6 +131,11 @@ void removeFolderTree(const QByteArray& path) {
     }
     removeContents(folder.get(), path);
     removeEmptyFolder(path);
+}
+
+void moveEntry(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+        throwFileError("cannot move " + from.toStdString() + " to", to, errno);
 }
 
 bool isPackageName(const QByteArray& folderName) {

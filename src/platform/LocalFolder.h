@@ -33,6 +33,9 @@ void removeEmptyFolder(const QByteArray& path);
 // success; throws at the first entry that cannot be removed.
 void removeFolderTree(const QByteArray& path);
 
+// Renames the entry at `from` to `to` on the same file system, never replacing what is at `to` (EEXIST).
+void moveEntry(const QByteArray& from, const QByteArray& to);
+
 // Application bundles are the one kind of package here: folders named "<name>.app", in any case.
 bool isPackageName(const QByteArray& folderName);
 

@@ -1,5 +1,7 @@
 #include "update/selfupdater/UpdateFolder.h"
 
+#include "update/selfupdater/UpdateFolderLayout.h"
+
 #include "platform/LocalFileStatus.h"
 #include "platform/LocalFolder.h"
 #include "platform/LocalPath.h"
@@ -13,12 +15,15 @@
 
 namespace tonwick::QorvelSelfUpdater {
 
-UpdateFolder UpdateFolder::create() {
+QByteArray UpdateFolder::location() {
     const QByteArray temporary = QFile::encodeName(QDir::tempPath());
-    const QByteArray folder = resolvedPath(temporary).value_or(temporary);
+    return resolvedPath(temporary).value_or(temporary);
+}
+
+UpdateFolder UpdateFolder::create() {
     const QByteArray name =
-        "qorvel-apps-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
-    const QByteArray path = childPath(folder, name);
+        updateFolderPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    const QByteArray path = childPath(location(), name);
     if (!createNewPrivateFolder(path))
         throwFileError("cannot create the update folder", path, EEXIST);
     return UpdateFolder(path);

@@ -13,6 +13,9 @@ public:
     // std::filesystem::filesystem_error when it cannot be made.
     static UpdateFolder create();
 
+    // The folder update folders are made in: the temporary folder with its links resolved.
+    static QByteArray location();
+
     UpdateFolder(UpdateFolder&& other) noexcept;
     UpdateFolder& operator=(UpdateFolder&&) = delete;
     UpdateFolder(const UpdateFolder&) = delete;

@@ -1,0 +1,30 @@
+#include "platform/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+namespace tonwick {
+
+std::optional<FileLock> FileLock::tryLock(const QByteArray& path) {
+    FileDescriptor file(::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.isOpen())
+        throwFileError("cannot open the lock file", path, errno);
+    int result;
+    while ((result = ::flock(file.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (result != 0) {
+        if (errno == EWOULDBLOCK)
+            return std::nullopt;
+        throwFileError("cannot lock the file", path, errno);
+    }
+    return FileLock(std::move(file));
+}
+
+FileLock::~FileLock() {
+    if (file_.isOpen())
+        ::flock(file_.get(), LOCK_UN);
+}
+
+} // namespace tonwick

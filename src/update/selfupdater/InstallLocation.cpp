@@ -1,0 +1,43 @@
+#include "update/selfupdater/InstallLocation.h"
+
+#include "platform/LocalFileStatus.h"
+#include "platform/LocalPath.h"
+#include "update/selfupdater/SelfUpdaterErrors.h"
+
+namespace tonwick::QorvelSelfUpdater {
+namespace {
+
+void require(bool condition) {
+    if (!condition)
+        throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::readOnlyLocation);
+}
+
+bool hasAppExtension(const QByteArray& path) {
+    const QByteArray name = lastComponent(path);
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 && name.mid(dot + 1) == "app";
+}
+
+} // namespace
+
+QByteArray swapBackupPath(const QByteArray& bundle) {
+    return bundle + ".bak";
+}
+
+void checkSelfUpdateLocation(const QByteArray& bundle) {
+    require(bundle.startsWith('/') && hasAppExtension(bundle));
+    require(!bundle.contains("/AppTranslocation/"));
+    require(isOnReadOnlyVolume(bundle) != true);
+    require(canChangeFolder(parentPath(bundle)));
+    require(!readEntryStatus(swapBackupPath(bundle)));
+}
+
+void checkManagedDestination(const QByteArray& destination) {
+    require(destination.startsWith('/') && hasAppExtension(destination));
+    require(destination == standardizedPath(destination));
+    const QByteArray folder = parentPath(destination);
+    require(resolvedPath(folder) == folder);
+    require(canChangeFolder(folder));
+}
+
+} // namespace tonwick::QorvelSelfUpdater

@@ -1,0 +1,39 @@
+#pragma once
+// The swap script: a /bin/sh script that waits for the application's process to end, swaps the new bundle
+// ("$1") in at the installed bundle's path ("$2") with a backup and a restore on failure, relaunches the
+// application and deletes the update folder and itself. Only the process id is written into its text;
+// every path reaches it as an argument, and every tool is named by its absolute path.
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace tonwick::QorvelSelfUpdater {
+
+// The swap itself. "$2" is replaced only while no backup "$2.bak" exists; the copy is staged beside it, so
+// on the same volume, and the installed path is never left empty.
+inline constexpr char replacementCommands[] =
+    R"sh(if [ -d "$2" ] && [ ! -e "$2.bak" ] && [ ! -L "$2.bak" ]; then
+  stage="$(/bin/mktemp -d -- "$2.stage.XXXXXX")"
+  if [ -n "$stage" ]; then
+    if /bin/cp -a -T -- "$1" "$stage/app" 2>/dev/null && /bin/mv -T -- "$2" "$2.bak" 2>/dev/null; then
+      if /bin/mv -T -- "$stage/app" "$2" 2>/dev/null; then
+        /bin/rm -rf -- "$2.bak"
+      else
+        /bin/mv -T -- "$2.bak" "$2" 2>/dev/null
+      fi
+    fi
+    /bin/rm -rf -- "$stage"
+  fi
+fi)sh";
+
+// The line that starts the application of the bundle "$2" in a session of its own, with the absolute
+// path of `document` ("$3") as its argument when one is given. Linux has no way to start a program behind
+// the windows in front, so `activate` leaves the line as it is.
+QString relaunchLine(const std::optional<QUrl>& document, bool activate);
+
+// The whole script for the process processID; `relaunch` is its relaunch line, or empty for none.
+QString swapScript(qint64 processID, const QString& relaunch);
+
+} // namespace tonwick::QorvelSelfUpdater
