@@ -2,6 +2,7 @@
 
 #include "BundleFixtures.h"
 #include "platform/Bundle.h"
+#include "platform/Cancellation.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalPath.h"
 #include "update/selfupdater/BundleSeal.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <stdexcept>
 
 namespace tonwick::test {
 
@@ -79,6 +82,31 @@ bool runProgram(const std::string& program, const std::vector<std::string>& argu
     const bool succeeded = child.waitUntilExited();
     child.reap();
     return succeeded;
+}
+
+std::string thrownBy(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const QorvelSelfUpdaterError& error) {
+        return error.what();
+    } catch (const QorvelManagedInstallError& error) {
+        return error.what();
+    } catch (const CancellationError&) {
+        return "CancellationError";
+    } catch (const std::invalid_argument&) {
+        return "invalid_argument";
+    } catch (const std::exception& error) {
+        return std::string("other: ") + error.what();
+    }
+    return "nothing";
+}
+
+std::string messageOf(QorvelSelfUpdaterError::Case errorCase) {
+    return QorvelSelfUpdaterError(errorCase).what();
+}
+
+std::string messageOf(QorvelManagedInstallError::Case errorCase) {
+    return QorvelManagedInstallError(errorCase).what();
 }
 
 QStringList folderEntries(const QString& folder) {

@@ -4,10 +4,12 @@
 
 #include "update/selfupdater/Ed25519.h"
 #include "update/selfupdater/QorvelPreparedApp.h"
+#include "update/selfupdater/SelfUpdaterErrors.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,14 @@ qint64 endedProcessID();
 
 // Runs the program to its end, its output going to the test's error output; true when it exited with 0.
 bool runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// What the operation threw: the message of a self-updater error, "CancellationError", "invalid_argument",
+// or "other: " and the message; "nothing" when it returned.
+std::string thrownBy(const std::function<void()>& operation);
+
+// The message of the error case, as thrownBy gives it.
+std::string messageOf(QorvelSelfUpdaterError::Case errorCase);
+std::string messageOf(QorvelManagedInstallError::Case errorCase);
 
 // The entries of the folder, hidden ones included, sorted.
 QStringList folderEntries(const QString& folder);

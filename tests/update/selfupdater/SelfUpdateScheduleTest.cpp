@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 
 namespace tonwick {
@@ -28,26 +29,6 @@ using test::bundleVersion;
 using test::folderEntries;
 
 const QString teamID = QString::fromUtf8(defaultTeamID.data(), static_cast<qsizetype>(defaultTeamID.size()));
-
-// What an operation threw, in words a failure message can show.
-std::string thrownBy(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const QorvelSelfUpdaterError& error) {
-        return "QorvelSelfUpdaterError " + std::to_string(static_cast<int>(error.errorCase()));
-    } catch (const CancellationError&) {
-        return "CancellationError";
-    } catch (const std::invalid_argument&) {
-        return "invalid_argument";
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "nothing";
-}
-
-std::string selfUpdaterError(QorvelSelfUpdaterError::Case errorCase) {
-    return "QorvelSelfUpdaterError " + std::to_string(static_cast<int>(errorCase));
-}
 
 // An installed copy (1.0) in its own folder of TMPDIR and a sealed update to 2.0 prepared for it.
 struct Scheduling {
@@ -118,6 +99,8 @@ struct Refusal {
     const char* label;
     std::function<void(Scheduling&)> arrange;
     std::string thrown;
+
+    friend void PrintTo(const Refusal& value, std::ostream* out) { *out << value.label; }
 };
 
 class SelfUpdateScheduleRefusal : public SelfUpdateSchedule, public ::testing::WithParamInterface<Refusal> {};
@@ -126,14 +109,14 @@ TEST_P(SelfUpdateScheduleRefusal, ThrowsItsErrorAndWritesNothing) {
     Scheduling scheduling;
     GetParam().arrange(scheduling);
     const QStringList before = folderEntries(test::temporaryFolder());
-    EXPECT_EQ(thrownBy([&] { scheduling.schedule(test::endedProcessID()); }), GetParam().thrown);
+    EXPECT_EQ(test::thrownBy([&] { scheduling.schedule(test::endedProcessID()); }), GetParam().thrown);
     EXPECT_EQ(folderEntries(test::temporaryFolder()), before);
     EXPECT_EQ(bundleVersion(scheduling.installedBundle), "1.0");
 }
 
-const auto readOnlyLocation = selfUpdaterError(QorvelSelfUpdaterError::readOnlyLocation);
-const auto wrongApp = selfUpdaterError(QorvelSelfUpdaterError::wrongApp);
-const auto badSignature = selfUpdaterError(QorvelSelfUpdaterError::badSignature);
+const auto readOnlyLocation = test::messageOf(QorvelSelfUpdaterError::readOnlyLocation);
+const auto wrongApp = test::messageOf(QorvelSelfUpdaterError::wrongApp);
+const auto badSignature = test::messageOf(QorvelSelfUpdaterError::badSignature);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelfUpdateScheduleRefusal,
@@ -207,7 +190,7 @@ TEST_F(SelfUpdateSchedule, RefusesACopyOnAReadOnlyVolume) {
     scheduling.moveInstalledBundle(volume + "/Tonwick.app");
     ASSERT_TRUE(runTool("/bin/mount", {"-o", "remount,ro", volume}));
 
-    EXPECT_EQ(thrownBy([&] { scheduling.schedule(test::endedProcessID()); }), readOnlyLocation);
+    EXPECT_EQ(test::thrownBy([&] { scheduling.schedule(test::endedProcessID()); }), readOnlyLocation);
     EXPECT_EQ(folderEntries(test::temporaryFolder()),
               (QStringList{"Applications", "Volume", scheduling.updateFolder().section('/', -1)}));
 }
@@ -217,7 +200,7 @@ TEST_F(SelfUpdateSchedule, RefusesACopyInAFolderTheUserCannotChange) {
         GTEST_SKIP() << "runs as root, who may change every folder on a writable volume";
     Scheduling scheduling;
     ASSERT_TRUE(QFile::setPermissions(scheduling.folder, QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_EQ(thrownBy([&] { scheduling.schedule(test::endedProcessID()); }), readOnlyLocation);
+    EXPECT_EQ(test::thrownBy([&] { scheduling.schedule(test::endedProcessID()); }), readOnlyLocation);
     QFile::setPermissions(scheduling.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 
 namespace tonwick {
 namespace {
@@ -75,6 +76,8 @@ protected:
 struct HostileName {
     const char* label;
     QString name;
+
+    friend void PrintTo(const HostileName& value, std::ostream* out) { *out << value.label; }
 };
 
 class SwapScriptHostileName : public SwapScript, public ::testing::WithParamInterface<HostileName> {};
@@ -145,6 +148,8 @@ enum class SwapFault { copyFails, moveIntoPlaceFails, backupExists };
 struct FailedSwap {
     const char* label;
     SwapFault fault;
+
+    friend void PrintTo(const FailedSwap& value, std::ostream* out) { *out << value.label; }
 };
 
 class SwapScriptFailure : public SwapScript, public ::testing::WithParamInterface<FailedSwap> {};

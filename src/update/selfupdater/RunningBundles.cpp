@@ -1,0 +1,35 @@
+#include "update/selfupdater/RunningBundles.h"
+
+#include "platform/Bundle.h"
+#include "platform/LocalFolder.h"
+#include "platform/LocalPath.h"
+#include "platform/RunningPrograms.h"
+
+#include <QFile>
+
+namespace tonwick::QorvelSelfUpdater {
+namespace {
+
+bool liesInBundleOf(QByteArray program, const QString& bundleID) {
+    const QByteArray deleted = " (deleted)";
+    if (program.endsWith(deleted))
+        program.chop(deleted.size());
+    for (QByteArray folder = parentPath(program); folder != "/"; folder = parentPath(folder)) {
+        if (isPackageName(lastComponent(folder)) &&
+            Bundle(QFile::decodeName(folder)).infoString("CFBundleIdentifier") == bundleID)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isApplicationRunning(const QString& bundleID) {
+    for (const QByteArray& program : runningProgramPaths()) {
+        if (liesInBundleOf(program, bundleID))
+            return true;
+    }
+    return false;
+}
+
+} // namespace tonwick::QorvelSelfUpdater
