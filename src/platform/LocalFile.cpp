@@ -64,6 +64,13 @@ FileDescriptor openForReading(const QByteArray& path) {
     return file;
 }
 
+FileDescriptor createNewFile(const QByteArray& path) {
+    FileDescriptor file(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.isOpen())
+        throwFileError("cannot create the file", path, errno);
+    return file;
+}
+
 Pipe openPipe() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)

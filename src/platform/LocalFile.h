@@ -41,6 +41,10 @@ private:
 
 FileDescriptor openForReading(const QByteArray& path);
 
+// Creates an empty file where nothing is (mode 0600) and opens it for writing; anything at the path already
+// is an error.
+FileDescriptor createNewFile(const QByteArray& path);
+
 struct Pipe {
     FileDescriptor readEnd;
     FileDescriptor writeEnd;

@@ -1,10 +1,9 @@
 #pragma once
-// Fixtures for the analysis-run and rip-folder tests: small files, a hold on a work queue that keeps its next
-// closures waiting until released, and a count of this process's children.
+// Fixtures for the analysis-run and rip-folder tests: small files and a count of this process's children.
 
-#include "platform/WorkQueue.h"
 #include "support/AudioFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/QueueHold.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +12,6 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <future>
 #include <memory>
 #include <ostream>
 
@@ -30,27 +28,6 @@ inline QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Keeps the queue busy from construction until release() or destruction, so that closures submitted
-// meanwhile wait behind it.
-class QueueHold {
-public:
-    explicit QueueHold(WorkQueue& queue) {
-        auto released = released_.get_future().share();
-        queue.submit([released] { released.wait(); });
-    }
-    ~QueueHold() { release(); }
-    void release() {
-        if (!done_) {
-            done_ = true;
-            released_.set_value();
-        }
-    }
-
-private:
-    std::promise<void> released_;
-    bool done_ = false;
-};
 
 // The number of live child processes of this process, over all its threads.
 inline int childProcessCount() {

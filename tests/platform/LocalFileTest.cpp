@@ -86,6 +86,18 @@ TEST_F(LocalFile, CreateFolderMakesParentsAndAcceptsOnlyAFolderInItsPlace) {
     EXPECT_THROW(createFolder(path("file/below")), FileError);
 }
 
+TEST_F(LocalFile, ANewFileIsPrivateAndNeverReplacesAnother) {
+    const QByteArray file = path("new");
+    writeAll(createNewFile(file).get(), "abc", file);
+    EXPECT_EQ(readFile(file), "abc");
+    struct stat status {};
+    ASSERT_EQ(::stat(file.constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_THROW(createNewFile(file), FileError);
+    EXPECT_EQ(readFile(file), "abc");
+    EXPECT_THROW(createNewFile(path("missing/new")), FileError);
+}
+
 TEST_F(LocalFile, StatusFollowsLinksAndEntryStatusDoesNot) {
     writeFileAtomically(path("target"), "abc");
     ASSERT_EQ(::symlink("target", path("link").constData()), 0);

@@ -1,12 +1,13 @@
 #pragma once
 // Fixtures of the disc chooser tests: fixture disc volumes listed by a mountinfo file of their own, a
-// scripted lookup service on loopback, lookup answers for a disc, and a gate that holds the disc-io queue.
+// scripted lookup service on loopback and lookup answers for a disc.
 
 #include "cd/InspectorDiscSource.h"
 #include "cd/views/DiscChooserState.h"
 #include "platform/HttpProfile.h"
 #include "platform/WorkQueue.h"
 #include "support/DiscFixtures.h"
+#include "support/QueueHold.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
 
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -135,27 +135,6 @@ inline QByteArray lookupAnswer(const InspectorDiscSource& disc, const std::vecto
 inline ScriptedAnswer jsonAnswer(const QByteArray& body) {
     return ScriptedAnswer::respond(200, {{"Content-Type", "application/json"}}, body);
 }
-
-// Holds the disc-io queue from the moment it is made until release(), so that the listings queued meanwhile
-// wait behind it.
-class QueueGate {
-public:
-    explicit QueueGate(WorkQueue& queue = discQueue()) {
-        queue.submit([future = future_] { future.wait(); });
-    }
-    ~QueueGate() { release(); }
-    void release() {
-        if (!released_) {
-            released_ = true;
-            promise_.set_value();
-        }
-    }
-
-private:
-    std::promise<void> promise_;
-    std::shared_future<void> future_ = promise_.get_future().share();
-    bool released_ = false;
-};
 
 // Runs the event loop until the condition holds; false after 10 s.
 template <typename Condition> bool settles(Condition condition) {

@@ -113,9 +113,9 @@ TEST_F(DiscChooserStateTest, OnlyTheLatestRefreshApplies) {
     open();
     ASSERT_EQ(state->selectedDisc(), DiscShelf::volume(early));
 
-    auto first = std::make_unique<test::QueueGate>();
+    auto first = std::make_unique<test::QueueHold>(discQueue());
     QCoro::Task<> overtaken = state->refresh();
-    test::QueueGate second;
+    test::QueueHold second(discQueue());
     QCoro::Task<> latest = state->refresh();
     EXPECT_TRUE(state->refreshing());
 

@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(DiscChooserTest, SearchesUntilTheFirstListingArrives) {
-    test::QueueGate gate;
+    test::QueueHold gate(discQueue());
     DiscChooser chooser([](InspectorDiscSource, std::optional<AudioCDMetadata>) {}, shelf.services(server));
     chooser.show();
     QCoreApplication::processEvents();
