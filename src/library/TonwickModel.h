@@ -4,6 +4,8 @@
 // every observed property emits its change signal only when it is assigned a different value.
 
 #include "analysis/BlockingAudioWork.h"
+#include "cd/AudioCDMetadata.h"
+#include "cd/InspectorDiscSource.h"
 #include "library/FileChooser.h"
 #include "library/RipFolderWatch.h"
 #include "library/UserFacingDescription.h"
@@ -125,6 +127,8 @@ public:
 
     void chooseFilesToAnalyze();
     void analyzeFiles(QList<QUrl> urls);
+    // Analyses the readable tracks of the disc, titled by the edition when one is given.
+    void analyzeDisc(InspectorDiscSource disc, std::optional<AudioCDMetadata> edition);
     void reanalyze(TonwickReport report, std::optional<QUrl> file);
     void chooseOriginalFile(TonwickReport report);
     SaveOutcome saveTrackDetails(TonwickReport report, PublishedInspection::Metadata metadata);
@@ -215,6 +219,12 @@ private:
     QCoro::Task<> findAndAnalyzeFiles(QList<QUrl> urls, std::stop_token token);
     QCoro::Task<TonwickReport> analyzeFile(QUrl file, ProgressCallback progress, std::stop_token token);
     QCoro::Task<> runAnalysisBatch(QList<BatchItem> items, QString title, std::stop_token token);
+    QCoro::Task<> analyzeDiscTracks(InspectorDiscSource disc, std::optional<AudioCDMetadata> edition,
+                                    std::stop_token token);
+    static QCoro::Task<TonwickReport> analyzeDiscTrack(InspectorDiscSource::Track track,
+                                                       ProgressCallback progress, InspectorDiscSource disc,
+                                                       std::optional<AudioCDMetadata> edition,
+                                                       std::stop_token token);
     QCoro::Task<> runReanalysis(QUrl file, std::optional<QUrl> chosen, TonwickReport earlier,
                                 std::stop_token token);
     QCoro::Task<TonwickReport> reanalyzeFile(QUrl file, ProgressCallback progress, TonwickReport earlier,
