@@ -111,10 +111,9 @@ void TonwickApp::makeMenus() {
                                     QStringLiteral("Analyze Files or Folders…"));
     analyzeFiles_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(analyzeFiles_, &QAction::triggered, this, [this] { model_->chooseFilesToAnalyze(); });
-    // The disc chooser arrives with audio-CD support; until then the item stays disabled.
     analyzeCD_ = file->addAction(icon(QStringLiteral("opticaldisc")), QStringLiteral("Analyze Audio CD…"));
     analyzeCD_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    analyzeCD_->setEnabled(false);
+    connect(analyzeCD_, &QAction::triggered, this, [this] { window_->state().setChooseCD(true); });
     checkForUpdates_->setObjectName(QStringLiteral("checkForUpdatesMenuItem"));
     openSettings_->setObjectName(QStringLiteral("settingsMenuItem"));
     analyzeFiles_->setObjectName(QStringLiteral("analyzeFilesMenuItem"));
@@ -170,6 +169,7 @@ void TonwickApp::showSettings() {
 
 void TonwickApp::refreshCommands() {
     analyzeFiles_->setEnabled(!model_->isBusy());
+    analyzeCD_->setEnabled(!model_->isBusy());
 }
 
 void TonwickApp::startStartupTasks() {

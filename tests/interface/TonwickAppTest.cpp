@@ -37,7 +37,6 @@ TEST(TonwickAppTest, MenusHoldTheCommandsAndTheSeamsOfLaterSubsystemsStayDisable
     EXPECT_EQ(menus, QStringList({"Tonwick", "File"}));
     EXPECT_EQ(test::part<QAction>(app.window(), "checkForUpdatesMenuItem")->text(), "Check for Updates…");
     EXPECT_FALSE(test::part<QAction>(app.window(), "checkForUpdatesMenuItem")->isEnabled());
-    EXPECT_FALSE(test::part<QAction>(app.window(), "analyzeCDMenuItem")->isEnabled());
     EXPECT_EQ(app.window().windowTitle(), "Tonwick");
     EXPECT_EQ(app.window().size(), QSize(1210, 760));
 }

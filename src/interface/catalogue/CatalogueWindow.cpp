@@ -1,5 +1,6 @@
 #include "interface/catalogue/CatalogueWindow.h"
 
+#include "cd/views/DiscChooser.h"
 #include "interface/EditReportSheet.h"
 #include "interface/catalogue/CatalogueWindowMainArea.h"
 #include "interface/catalogue/CatalogueWindowPanes.h"
@@ -89,6 +90,7 @@ CatalogueWindow::CatalogueWindow(TonwickModel& model, QWidget* parent)
         if (search_->text() != state_.query())
             search_->setText(state_.query());
     });
+    connect(&state_, &CatalogueWindowState::chooseCDChanged, this, &CatalogueWindow::presentDiscChooser);
     connect(&state_, &CatalogueWindowState::editingChanged, this, &CatalogueWindow::presentEditSheet);
     connect(&state_, &CatalogueWindowState::removingChanged, this, &CatalogueWindow::presentRemovalAlert);
     refreshFrame();
@@ -139,8 +141,7 @@ QWidget* CatalogueWindow::makeEmptyPage() {
     emptyAnalyzeCD_ = new QPushButton(icon(QStringLiteral("opticaldisc")),
                                       QStringLiteral("Analyze Audio CD…"), emptyState_);
     large(emptyAnalyzeCD_);
-    // The disc chooser arrives with audio-CD support; until then the button stays disabled.
-    emptyAnalyzeCD_->setEnabled(false);
+    connect(emptyAnalyzeCD_, &QPushButton::clicked, this, [this] { state_.setChooseCD(true); });
     emptyState_->addAction(emptyAnalyzeFiles_);
     emptyState_->addAction(emptyAnalyzeCD_);
     return emptyState_;
@@ -168,6 +169,7 @@ void CatalogueWindow::makeToolbar() {
     connect(analyzeFiles_, &QAction::triggered, this, [this] { state_.model().chooseFilesToAnalyze(); });
     analyzeCD_ = button(QStringLiteral("Analyze Audio CD"), QStringLiteral("opticaldisc"),
                         QStringLiteral("Analyze a mounted audio CD"));
+    connect(analyzeCD_, &QAction::triggered, this, [this] { state_.setChooseCD(true); });
     publish_ = button(QStringLiteral("Publish to Tonwick"), QStringLiteral("arrow.up.circle"),
                       QStringLiteral("Review reports before publishing to Tonwick"));
     website_ = button(QStringLiteral("Open Tonwick Website"), QStringLiteral("globe"),
@@ -205,10 +207,11 @@ void CatalogueWindow::refreshFrame() {
     publish_->setVisible(catalogue);
     searchAction_->setVisible(catalogue);
     analyzeFiles_->setEnabled(!busy_);
-    // The disc chooser and the publishing review arrive with audio-CD and publishing support.
-    analyzeCD_->setEnabled(false);
+    analyzeCD_->setEnabled(!busy_);
+    // The publishing review arrives with publishing support.
     publish_->setEnabled(false);
     emptyAnalyzeFiles_->setEnabled(!busy_);
+    emptyAnalyzeCD_->setEnabled(!busy_);
 }
 
 void CatalogueWindow::refreshContent() {
@@ -219,6 +222,33 @@ void CatalogueWindow::refreshContent() {
 void CatalogueWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     emit shown();
+}
+
+void CatalogueWindow::presentDiscChooser() {
+    if (!state_.chooseCD()) {
+        if (discChooser_) {
+            discChooser_->disconnect(this);
+            discChooser_->close();
+        }
+        return;
+    }
+    if (discChooser_)
+        return;
+    // The sheet's analyze action closes the sheet first, then starts the analysis.
+    auto* sheet = new DiscChooser(
+        [this](InspectorDiscSource disc, std::optional<AudioCDMetadata> edition) {
+            state_.setChooseCD(false);
+            model().analyzeDisc(std::move(disc), std::move(edition));
+        },
+        DiscChooserServices::standard(), this);
+    sheet->setObjectName(QStringLiteral("discChooser"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    discChooser_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (discChooser_ == sheet)
+            state_.setChooseCD(false);
+    });
+    sheet->open();
 }
 
 void CatalogueWindow::presentEditSheet() {

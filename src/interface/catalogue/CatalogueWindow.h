@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue window: the status strip above the main area, which shows the loading indicator, the empty
 // state or the catalogue panes; the toolbar with the search field; the drop target for files and folders;
-// the edit sheet and the removal confirmation. Every action ends in a model operation or a state change.
+// the disc chooser, the edit sheet and the removal confirmation. Every action ends in a model operation or a
+// state change.
 
 #include "interface/catalogue/CatalogueWindowMainArea.h"
 #include "interface/catalogue/CatalogueWindowState.h"
@@ -48,6 +49,7 @@ private:
     void makeToolbar();
     void refreshFrame();
     void refreshContent();
+    void presentDiscChooser();
     void presentEditSheet();
     void presentRemovalAlert();
 
@@ -69,6 +71,7 @@ private:
     QAction* searchAction_;
     QLineEdit* search_;
     QPointer<QMessageBox> removalAlert_;
+    QPointer<QDialog> discChooser_;
     QPointer<QDialog> editSheet_;
     bool busy_ = false;
 };
