@@ -26,10 +26,15 @@ QByteArray swapBackupPath(const QByteArray& bundle) {
 
 void checkSelfUpdateLocation(const QByteArray& bundle) {
     require(bundle.startsWith('/') && hasAppExtension(bundle));
-    require(!bundle.contains("/AppTranslocation/"));
-    require(isOnReadOnlyVolume(bundle) != true);
-    require(canChangeFolder(parentPath(bundle)));
+    checkOneStepLocation(bundle);
     require(!readEntryStatus(swapBackupPath(bundle)));
+}
+
+void checkOneStepLocation(const QByteArray& bundle) {
+    require(bundle.startsWith('/'));
+    require(isOnReadOnlyVolume(bundle) != true);
+    require(!bundle.contains("/AppTranslocation/"));
+    require(canChangeFolder(parentPath(bundle)));
 }
 
 void checkManagedDestination(const QByteArray& destination) {

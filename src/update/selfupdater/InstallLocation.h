@@ -14,6 +14,10 @@ QByteArray swapBackupPath(const QByteArray& bundle);
 // holds it, and nothing is at the backup name.
 void checkSelfUpdateLocation(const QByteArray& bundle);
 
+// The running copy at `bundle`, for the one-step install: its path holds no "/AppTranslocation/", its
+// volume is not known to be read-only, and this process may change the folder that holds it.
+void checkOneStepLocation(const QByteArray& bundle);
+
 // A destination of the in-place install: its name has the extension "app", the path is standardized (no
 // "." or ".." components), no symbolic link leads to the folder that holds it, and this process may change
 // that folder.

@@ -2,7 +2,6 @@
 
 #include "platform/Cancellation.h"
 #include "platform/DetachedWork.h"
-#include "platform/HttpClient.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalFileStatus.h"
 #include "platform/LocalFolder.h"
@@ -14,15 +13,12 @@
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/BundleSignature.h"
 #include "update/selfupdater/MinimumSystem.h"
+#include "update/selfupdater/ReleaseDownload.h"
 #include "update/selfupdater/ReleaseTrust.h"
 #include "update/selfupdater/SealError.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 #include "update/selfupdater/SymbolicLinks.h"
 #include "update/selfupdater/UpdateFolder.h"
-
-#include <QFile>
-
-#include <algorithm>
 
 namespace tonwick::QorvelSelfUpdater {
 namespace {
@@ -90,32 +86,6 @@ struct Unpacking {
     }
 };
 
-QCoro::Task<> download(QUrl url, QByteArray destination, HttpProfile session,
-                       std::function<void(double)> progress, std::stop_token token) {
-    QFile sink(QFile::decodeName(destination));
-    if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throwFileError("cannot create the download", destination, EEXIST);
-    session.redirects = HttpProfile::Redirects::checkedPerHop;
-    session.allowRedirect = allowRedirect;
-    session.maximumRedirects = 5;
-    const HttpClient client(std::move(session));
-    HttpRequest request;
-    request.url = url;
-    request.bodySink = &sink;
-    if (progress)
-        request.onProgress = [progress](qint64 received, qint64 total) {
-            if (total > 0)
-                progress(std::min(1.0, static_cast<double>(received) / static_cast<double>(total)));
-        };
-    const HttpResponse response = co_await client.send(std::move(request), token);
-    throwIfCancelled(token);
-    if (response.status != 200 || !isTrustedReleaseURL(response.url))
-        throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::download);
-    if (!sink.flush())
-        throw std::runtime_error("cannot write the download: " + sink.errorString().toStdString());
-    sink.close();
-}
-
 } // namespace
 
 bool allowRedirect(const QUrl& target) {
@@ -129,8 +99,8 @@ QCoro::Task<QorvelPreparedApp> prepareManagedApp(QString version, QUrl downloadU
     if (!isTrustedReleaseURL(downloadURL) || !isWellFormedSHA256(sha256))
         throw QorvelManagedInstallError(QorvelManagedInstallError::invalidRelease);
     UpdateFolder folder = UpdateFolder::create();
-    co_await download(downloadURL, childPath(folder.path(), "release.zip"), std::move(session),
-                      std::move(progress), token);
+    co_await downloadRelease(downloadURL, childPath(folder.path(), "release.zip"), std::move(session),
+                             std::move(progress), token);
     Unpacking unpacking{folder.path(), version, sha256, bundleID, std::move(trust), token};
     QorvelPreparedApp prepared = co_await runDetached(std::move(unpacking));
     folder.keep();

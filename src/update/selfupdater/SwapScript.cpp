@@ -11,10 +11,14 @@ while kill -0 )sh";
 constexpr char waitEnd[] = R"sh( 2>/dev/null; do /bin/sleep 0.2; done
 )sh";
 
-// The update folder goes only when its name is that of an update folder and it is no link.
-constexpr char cleanUp[] = R"sh(h='[0123456789ABCDEF]'
+constexpr char preparedUpdateName[] = R"sh(h='[0123456789ABCDEF]'
 case "$update_root" in
-  */qorvel-apps-$h$h$h$h$h$h$h$h-$h$h$h$h-$h$h$h$h-$h$h$h$h-$h$h$h$h$h$h$h$h$h$h$h$h)
+  */qorvel-apps-$h$h$h$h$h$h$h$h-$h$h$h$h-$h$h$h$h-$h$h$h$h-$h$h$h$h$h$h$h$h$h$h$h$h))sh";
+
+constexpr char workFolderName[] = R"sh(case "$update_root" in
+  */?*-)sh";
+
+constexpr char cleanUp[] = R"sh(
     [ -L "$update_root" ] || /bin/rm -rf -- "$update_root" ;;
 esac
 /bin/rm -f -- "$0")sh";
@@ -29,9 +33,14 @@ QString relaunchLine(const std::optional<QUrl>& document, bool activate) {
     return line;
 }
 
-QString swapScript(qint64 processID, const QString& relaunch) {
-    return QString::fromUtf8(scriptHead) + QString::number(processID) + QString::fromUtf8(waitEnd) + '\n' +
-           QString::fromUtf8(replacementCommands) + '\n' + relaunch + '\n' + QString::fromUtf8(cleanUp);
+QString swapScript(qint64 processID, const QString& relaunch, SwapFolder folder) {
+    const QString process = QString::number(processID);
+    const QString folderName = folder == SwapFolder::preparedUpdate
+                                   ? QString::fromUtf8(preparedUpdateName)
+                                   : QString::fromUtf8(workFolderName) + process + ')';
+    return QString::fromUtf8(scriptHead) + process + QString::fromUtf8(waitEnd) + '\n' +
+           QString::fromUtf8(replacementCommands) + '\n' + relaunch + '\n' + folderName +
+           QString::fromUtf8(cleanUp);
 }
 
 } // namespace tonwick::QorvelSelfUpdater

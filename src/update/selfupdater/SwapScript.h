@@ -33,7 +33,12 @@ fi)sh";
 // the windows in front, so `activate` leaves the line as it is.
 QString relaunchLine(const std::optional<QUrl>& document, bool activate);
 
+// The folder two levels above "$1" that the script deletes when it is done, if its name is that of such a
+// folder and it is no link: a prepared update's "qorvel-apps-" + UUID, or the one-step install's work folder,
+// whose name ends in "-" and the process id.
+enum class SwapFolder { preparedUpdate, workFolder };
+
 // The whole script for the process processID; `relaunch` is its relaunch line, or empty for none.
-QString swapScript(qint64 processID, const QString& relaunch);
+QString swapScript(qint64 processID, const QString& relaunch, SwapFolder folder = SwapFolder::preparedUpdate);
 
 } // namespace tonwick::QorvelSelfUpdater

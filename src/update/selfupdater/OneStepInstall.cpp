@@ -1,0 +1,152 @@
+#include "update/selfupdater/OneStepInstall.h"
+
+#include "platform/DetachedWork.h"
+#include "platform/LocalFile.h"
+#include "platform/LocalFileStatus.h"
+#include "platform/LocalFolder.h"
+#include "platform/LocalPath.h"
+#include "platform/ZipArchive.h"
+#include "update/selfupdater/ArchiveChecksum.h"
+#include "update/selfupdater/BundleIdentity.h"
+#include "update/selfupdater/BundleSignature.h"
+#include "update/selfupdater/DetachedScript.h"
+#include "update/selfupdater/InstallLocation.h"
+#include "update/selfupdater/ReleaseDownload.h"
+#include "update/selfupdater/ReleaseTrust.h"
+#include "update/selfupdater/SelfUpdaterErrors.h"
+#include "update/selfupdater/SwapScript.h"
+#include "update/selfupdater/UpdateFolder.h"
+
+#include <cerrno>
+#include <stdexcept>
+#include <utility>
+
+namespace tonwick::QorvelSelfUpdater {
+namespace {
+
+// The one-step install's folder in the temporary folder, made afresh and private; removed with the object
+// unless kept.
+class WorkFolder {
+public:
+    // Removes whatever is at the path first. Throws std::invalid_argument for a name that is not one plain
+    // name, std::filesystem::filesystem_error when the folder cannot be made.
+    static WorkFolder replace(const QString& temporaryName, qint64 processID) {
+        const QByteArray name = temporaryName.toUtf8() + '-' + QByteArray::number(processID);
+        if (temporaryName.isEmpty() || temporaryName.startsWith('.') || name.contains('/') ||
+            name.contains('\0'))
+            throw std::invalid_argument("the name for the update's temporary files must be one plain name");
+        WorkFolder folder(childPath(UpdateFolder::location(), name));
+        folder.remove();
+        if (!createNewPrivateFolder(folder.path_))
+            throwFileError("cannot create the update folder", folder.path_, EEXIST);
+        return folder;
+    }
+
+    WorkFolder(WorkFolder&& other) noexcept
+        : path_(std::exchange(other.path_, {}))
+        , kept_(std::exchange(other.kept_, true)) {}
+    WorkFolder& operator=(WorkFolder&&) = delete;
+    ~WorkFolder() {
+        if (!kept_)
+            remove();
+    }
+
+    const QByteArray& path() const { return path_; }
+    void keep() { kept_ = true; }
+
+private:
+    explicit WorkFolder(QByteArray path)
+        : path_(std::move(path)) {}
+
+    // Quietly: what cannot be removed shows when the folder is made, or stays behind a failure that matters.
+    void remove() const {
+        try {
+            const std::optional<FileStatus> status = readEntryStatus(path_);
+            if (status && status->isFolder())
+                removeFolderTree(path_);
+            else if (status)
+                removeFile(path_);
+        } catch (const std::exception&) {
+        }
+    }
+
+    QByteArray path_;
+    bool kept_ = false;
+};
+
+// Everything after the download; blocking, so it runs off the caller's thread. Returns the bundle.
+struct Unpacking {
+    QByteArray folder;
+    QString version;
+    std::optional<QString> sha256;
+    QString teamID;
+    QString bundleID;
+    SealTrust trust;
+    std::stop_token token;
+
+    QByteArray operator()() const {
+        const QByteArray archivePath = childPath(folder, "update.zip");
+        const FileDescriptor archive = openForReading(archivePath);
+        if (sha256 && !sha256->isEmpty())
+            verifyChecksumOfOpenFile(archive.get(), archivePath, *sha256, token);
+        const QByteArray unpacked = childPath(folder, "unpacked");
+        if (!createNewPrivateFolder(unpacked))
+            throwFileError("cannot create the folder", unpacked, EEXIST);
+        try {
+            extractZipArchive(archive.get(), unpacked);
+        } catch (const ZipArchiveError&) {
+            throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::unpack);
+        }
+        const QByteArray bundle = firstBundleIn(unpacked);
+        const QUrl bundleURL = fileUrlFromPathBytes(bundle);
+        verifySignature(bundleURL, teamID, bundleID, trust);
+        verifyIdentity(bundleURL, version, bundleID);
+        return bundle;
+    }
+
+    static QByteArray firstBundleIn(const QByteArray& folder) {
+        for (const QByteArray& name : listFolder(folder)) {
+            const qsizetype dot = name.lastIndexOf('.');
+            if (dot > 0 && name.mid(dot + 1) == "app")
+                return childPath(folder, name);
+        }
+        throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::notFound);
+    }
+};
+
+} // namespace
+
+QCoro::Task<> install(QString version, QUrl downloadURL, std::optional<QString> sha256, HttpProfile session,
+                      QString teamID, QString temporaryName, std::optional<QUrl> reopening, SealTrust trust,
+                      InstalledApp installed, std::stop_token token) {
+    const QByteArray installedBundle = localPathBytes(installed.bundle);
+    checkOneStepLocation(installedBundle);
+    if (!isTrustedReleaseURL(downloadURL))
+        throw QorvelManagedInstallError(QorvelManagedInstallError::invalidRelease);
+    // The bundle must carry the running application's identifier, which therefore must exist.
+    if (!installed.bundleID)
+        throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::badSignature);
+    QList<QByteArray> arguments;
+    if (reopening) {
+        const QByteArray document = localPathBytes(*reopening);
+        if (!reopening->isLocalFile() || !document.startsWith('/'))
+            throw std::invalid_argument("the document to reopen must be a local file");
+        arguments.append(document);
+    }
+
+    WorkFolder folder = WorkFolder::replace(temporaryName, installed.processID);
+    co_await downloadRelease(downloadURL, childPath(folder.path(), "update.zip"), std::move(session), {},
+                             token);
+    // Named, not a temporary of the co_await expression, which this compiler may destroy twice.
+    Unpacking unpacking{folder.path(), version, sha256, teamID, *installed.bundleID, std::move(trust), token};
+    const QByteArray bundle = co_await runDetached(std::move(unpacking));
+
+    arguments.prepend(installedBundle);
+    arguments.prepend(bundle);
+    const QString script =
+        swapScript(installed.processID, relaunchLine(reopening, true), SwapFolder::workFolder);
+    startDetachedScript(folder.path() + ".sh", script, arguments);
+    folder.keep();
+}
+
+} // namespace tonwick::QorvelSelfUpdater

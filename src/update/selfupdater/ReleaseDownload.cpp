@@ -1,0 +1,44 @@
+#include "update/selfupdater/ReleaseDownload.h"
+
+#include "platform/Cancellation.h"
+#include "platform/HttpClient.h"
+#include "platform/LocalFile.h"
+#include "update/selfupdater/PrepareManagedApp.h"
+#include "update/selfupdater/ReleaseTrust.h"
+#include "update/selfupdater/SelfUpdaterErrors.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace tonwick::QorvelSelfUpdater {
+
+QCoro::Task<> downloadRelease(QUrl url, QByteArray destination, HttpProfile session,
+                              std::function<void(double)> progress, std::stop_token token) {
+    QFile sink(QFile::decodeName(destination));
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throwFileError("cannot create the download", destination, EEXIST);
+    session.redirects = HttpProfile::Redirects::checkedPerHop;
+    session.allowRedirect = allowRedirect;
+    session.maximumRedirects = 5;
+    const HttpClient client(std::move(session));
+    HttpRequest request;
+    request.url = url;
+    request.bodySink = &sink;
+    if (progress)
+        request.onProgress = [progress](qint64 received, qint64 total) {
+            if (total > 0)
+                progress(std::min(1.0, static_cast<double>(received) / static_cast<double>(total)));
+        };
+    const HttpResponse response = co_await client.send(std::move(request), token);
+    throwIfCancelled(token);
+    if (response.status != 200 || !isTrustedReleaseURL(response.url))
+        throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::download);
+    if (!sink.flush())
+        throw std::runtime_error("cannot write the download: " + sink.errorString().toStdString());
+    sink.close();
+}
+
+} // namespace tonwick::QorvelSelfUpdater
