@@ -24,13 +24,14 @@ QSettings userDefaults() {
 
 TonwickModel::TonwickModel(std::shared_ptr<FileChooser> fileChooser, QObject* parent)
     : TonwickModel(ReportStorage::defaultStorage(), std::move(fileChooser), &sleepFor, TonwickConnection(),
-                   parent) {}
+                   PublishingKeyStore(), parent) {}
 
 TonwickModel::TonwickModel(ReportStorage store, std::shared_ptr<FileChooser> fileChooser, Sleeper sleeper,
-                           TonwickConnection connection, QObject* parent)
+                           TonwickConnection connection, PublishingKeyStore publishingKeys, QObject* parent)
     : QObject(parent)
     , store_(std::move(store))
     , connection_(std::move(connection))
+    , publishingKeys_(std::move(publishingKeys))
     , automaticPublishingEnabled_(userDefaults().value(automaticPublishingKey, false).toBool())
     , fileChooser_(std::move(fileChooser))
     , sleep_(std::move(sleeper)) {}
@@ -38,6 +39,8 @@ TonwickModel::TonwickModel(ReportStorage store, std::shared_ptr<FileChooser> fil
 TonwickModel::~TonwickModel() {
     if (ripMonitor_)
         ripMonitor_->cancel();
+    if (automaticPublishRetry_)
+        automaticPublishRetry_->cancel();
 }
 
 void TonwickModel::setReports(QList<TonwickReport> reports) {
@@ -120,12 +123,14 @@ void TonwickModel::setAutomaticPublishingEnabled(bool enabled) {
         startAutomaticPublishingIfNeeded();
         return;
     }
+    if (automaticPublishRetry_) {
+        automaticPublishRetry_->cancel();
+        automaticPublishRetry_.reset();
+    }
     setAutomaticPublishingIssue(std::nullopt);
     if (publishingAutomatically_ && work_)
         work_->cancel();
 }
-
-void TonwickModel::startAutomaticPublishingIfNeeded() {}
 
 std::optional<TonwickReport> TonwickModel::selectedReport() const {
     if (selection_.size() != 1)

@@ -10,6 +10,7 @@
 #include "library/RipFolderWatch.h"
 #include "library/UserFacingDescription.h"
 #include "platform/CancellableSleep.h"
+#include "publishing/PublishingKeyStore.h"
 #include "publishing/TonwickConnection.h"
 #include "reports/ReportStorage.h"
 #include "reports/TonwickReport.h"
@@ -31,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 namespace tonwick {
 
@@ -80,12 +82,16 @@ public:
     };
 
     static constexpr std::chrono::milliseconds ripScanInterval{12000};
+    // The wait before automatic publishing tries again after a retryable failure.
+    static constexpr std::chrono::milliseconds automaticPublishRetryInterval{60000};
 
     // The default report storage, the system's sleep and the given open panels.
     explicit TonwickModel(std::shared_ptr<FileChooser> fileChooser, QObject* parent = nullptr);
-    // The connection is the catalogue service's client for every publishing run.
+    // The connection is the catalogue service's client for every publishing run; automatic publishing reads
+    // its key from the publishing keys. The sleeper serves the rip monitor and the publishing retry.
     TonwickModel(ReportStorage store, std::shared_ptr<FileChooser> fileChooser, Sleeper sleeper,
-                 TonwickConnection connection = TonwickConnection(), QObject* parent = nullptr);
+                 TonwickConnection connection = TonwickConnection(),
+                 PublishingKeyStore publishingKeys = PublishingKeyStore(), QObject* parent = nullptr);
     ~TonwickModel() override;
 
     // Observed state.
@@ -106,6 +112,8 @@ public:
     const std::optional<QString>& ripWatchIssue() const { return ripWatchIssue_; }
     const ReportStorage& store() const { return store_; }
     const TonwickConnection& connection() const { return connection_; }
+    // Where the publishing key is kept; the publishing views use the same store.
+    const PublishingKeyStore& publishingKeys() const { return publishingKeys_; }
 
     // What the views write.
     void setSelection(QSet<QString> selection);
@@ -135,6 +143,12 @@ public:
     void queueRemoval(QSet<QString> ids);
     void setRipMonitoringEnabled(bool enabled);
     void chooseRipFolder();
+    // The operation of the manual publishing unit: sends the reports with the key, 20 per request.
+    QCoro::Task<> publishReports(QList<TonwickReport> reports, QString key, std::stop_token token);
+
+    // The key automatic publishing uses: the local item, else the synchronised one, both read without
+    // interaction; never the earlier application's item. Blocks; callable from any thread.
+    static std::optional<QString> readAutomaticPublishingKey(const PublishingKeyStore& keys);
 
     // Brings an item's analysis fraction to the model on the GUI thread; callable from any thread.
     static void relayProgress(QPointer<TonwickModel> model, QString action, qint64 finished, QString item,
@@ -170,6 +184,12 @@ private:
         qint64 unreadable = 0;
     };
 
+    // A report of a publishing run with the payload made from it when the run began.
+    struct PublishingPair {
+        TonwickReport report;
+        PublishedInspection payload;
+    };
+
     // How a removal of queued reports went so far: the reports whose files are gone and the texts of those
     // that could not be removed.
     struct RemovalRun {
@@ -203,8 +223,16 @@ private:
                                  std::shared_ptr<TaskHandle> task);
     void finishWork(bool automatic, bool cancelled);
     void summarizeBatch(qint64 saved, QSet<QString> removed, QStringList failures, std::stop_token token);
-    // Automatic publishing arrives with the publishing client; until then nothing is ever due.
+
+    // Publishing runs and automatic publishing.
     void startAutomaticPublishingIfNeeded();
+    QCoro::Task<> publishAutomatically(QList<TonwickReport> reports, std::stop_token token);
+    QCoro::Task<> publishInBatches(QList<TonwickReport> reports, QString key, QString title,
+                                   std::stop_token token);
+    QCoro::Task<qint64> saveAcceptedReports(std::vector<PublishingPair> batch, qint64 published);
+    void scheduleAutomaticPublishRetry();
+    static QCoro::Task<> runAutomaticPublishRetry(QPointer<TonwickModel> model, Sleeper sleep,
+                                                  std::shared_ptr<TaskHandle> retry);
 
     // Editing and removal.
     QCoro::Task<> saveEditedReport(TonwickReport report, std::stop_token token);
@@ -265,9 +293,11 @@ private:
     std::shared_ptr<TaskHandle> work_;
     ReportStorage store_;
     TonwickConnection connection_;
+    PublishingKeyStore publishingKeys_;
     bool automaticPublishingEnabled_ = false;
     bool publishingAutomatically_ = false;
     std::optional<QString> automaticPublishingIssue_;
+    std::shared_ptr<TaskHandle> automaticPublishRetry_;
     std::optional<RipFolderWatch> ripWatch_;
     std::optional<QString> ripWatchIssue_;
     std::shared_ptr<TaskHandle> ripMonitor_;

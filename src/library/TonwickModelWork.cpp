@@ -3,6 +3,7 @@
 
 #include "library/TonwickModel.h"
 
+#include "library/CountedNoun.h"
 #include "platform/PostedStart.h"
 
 #include <QCoreApplication>
@@ -22,10 +23,6 @@ bool isCancellation(const std::exception_ptr& error) {
     } catch (...) {
         return false;
     }
-}
-
-QString countedNoun(qint64 count, const char* singular, const char* plural) {
-    return QString::fromLatin1(count == 1 ? singular : plural);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The one library model of a test: a TonwickModel over a fresh reports folder of its own, loaded from real
-// report files (and a rip-folder state file when given), with an open panel and a rip-monitor sleep that the
-// test answers; and the helpers that run the event loop until the model has settled.
+// report files (and a rip-folder state file when given), with an open panel and a sleep (rip monitor,
+// publishing retry) that the test answers, a publishing key store in memory and the catalogue connection
+// the test gives; and the helpers that run the event loop until the model has settled.
 
 #include "library/FileChooser.h"
 #include "library/RipFolderWatch.h"
@@ -9,8 +10,11 @@
 #include "platform/LocalFile.h"
 #include "platform/LocalPath.h"
 #include "platform/json/JsonReader.h"
+#include "publishing/PublishingKeyStore.h"
+#include "publishing/TonwickConnection.h"
 #include "reports/ReportStorage.h"
 #include "reports/TonwickReport.h"
+#include "support/InMemoryKeyStore.h"
 #include "support/ManualSleeper.h"
 #include "support/SampleReports.h"
 #include "support/TestEnvironment.h"
@@ -76,9 +80,15 @@ inline bool waitUntilIdle(const TonwickModel& model, int milliseconds = 10000) {
 
 struct ModelFixture {
     // A model that has not loaded yet.
-    explicit ModelFixture(ReportStorage reportStorage = freshReportStorage())
+    explicit ModelFixture(ReportStorage reportStorage = freshReportStorage(),
+                          TonwickConnection catalogue = TonwickConnection())
         : storage(std::move(reportStorage))
+        , connection(std::move(catalogue))
         , model(newModel()) {}
+
+    // A model that has not loaded yet, publishing to the given catalogue service.
+    explicit ModelFixture(TonwickConnection catalogue)
+        : ModelFixture(freshReportStorage(), std::move(catalogue)) {}
 
     // A model loaded from the reports, and from the rip-folder state when given.
     explicit ModelFixture(const QList<TonwickReport>& reports,
@@ -91,10 +101,10 @@ struct ModelFixture {
 
     // Leaves nothing running behind: a unit still running is cancelled and waited for.
     ~ModelFixture() {
-        if (model && model->work())
+        if (model && model->work()) {
             model->work()->cancel();
-        if (model)
             waitUntilIdle(*model, 5000);
+        }
     }
 
     ModelFixture(const ModelFixture&) = delete;
@@ -162,11 +172,14 @@ struct ModelFixture {
     ReportStorage storage;
     std::shared_ptr<FakeFileChooser> chooser = std::make_shared<FakeFileChooser>();
     ManualSleeper sleeper;
+    std::shared_ptr<InMemoryKeyStore> keyStore = std::make_shared<InMemoryKeyStore>();
+    TonwickConnection connection;
     std::unique_ptr<TonwickModel> model;
 
 private:
     std::unique_ptr<TonwickModel> newModel() {
-        return std::make_unique<TonwickModel>(storage, chooser, sleeper.sleeper());
+        return std::make_unique<TonwickModel>(storage, chooser, sleeper.sleeper(), connection,
+                                              PublishingKeyStore(keyStore));
     }
 };
 
