@@ -5,7 +5,9 @@
 // on the GUI thread; each observed property emits its change signal only when its value changes.
 
 #include "platform/Bundle.h"
+#include "update/AppUpdateSteps.h"
 #include "update/PublicAppRelease.h"
+#include "update/ReleaseFeed.h"
 #include "update/UpdatePresenter.h"
 #include "update/selfupdater/QorvelPreparedApp.h"
 
@@ -44,8 +46,8 @@ public:
         // Where the setting is kept.
         std::shared_ptr<QSettings> defaults =
             std::make_shared<QSettings>(QStringLiteral("Qorvel"), QStringLiteral("Tonwick"));
-        FetchRelease fetchRelease;
-        PrepareUpdate prepareUpdate;
+        FetchRelease fetchRelease = &defaultFetchRelease;
+        PrepareUpdate prepareUpdate = &defaultPrepareUpdate;
         ScheduleUpdate scheduleUpdate;
         // The running application, whose Info.plist gives the installed version and the bundle identifier.
         Bundle bundle = Bundle::main();

@@ -60,7 +60,9 @@ class AppUpdateTest : public ::testing::Test {
 public:
     void SetUp() override {
         test::writeBundle(bundleRoot, {.identifier = bundleID, .version = "2.0"});
+        // Start-up checks run unless a test switches them off.
         defaults->clear();
+        defaults->setValue("checkForUpdatesAtStartup", true);
     }
 
     void TearDown() override {
@@ -119,7 +121,8 @@ public:
             onFetched();
         if (fetchFailure)
             std::rethrow_exception(fetchFailure);
-        co_return release;
+        // A copy: QCoro's co_return moves from any lvalue it is given.
+        co_return PublicAppRelease(release);
     }
 
     QCoro::Task<QorvelPreparedApp> prepare(PublicAppRelease offered, QString identifier, std::stop_token) {
@@ -174,6 +177,7 @@ private:
 };
 
 TEST_F(AppUpdateTest, StartsIdleWithTheStoredSettingAndStoresEveryAssignment) {
+    defaults->remove("checkForUpdatesAtStartup");
     EXPECT_TRUE(isIdle());
     EXPECT_FALSE(checker().checkAtStartup());
     EXPECT_FALSE(checker().didCheckAtStartup());
@@ -420,6 +424,7 @@ TEST_F(AppUpdateTest, ACheckStartedWhileOneRunsDoesNothing) {
 }
 
 TEST_F(AppUpdateTest, StartupRuleConsidersTheCheckOncePerLaunch) {
+    defaults->setValue("checkForUpdatesAtStartup", false);
     QCoro::waitFor(checker().checkAtStartupIfNeeded(canRestart()));
     EXPECT_TRUE(checker().didCheckAtStartup());
     EXPECT_TRUE(fetchedProducts.isEmpty());
@@ -430,7 +435,6 @@ TEST_F(AppUpdateTest, StartupRuleConsidersTheCheckOncePerLaunch) {
 }
 
 TEST_F(AppUpdateTest, StartupCheckRunsWhenTheSettingIsOn) {
-    defaults->setValue("checkForUpdatesAtStartup", true);
     presenter->answers = {1};
     QCoro::waitFor(checker().checkAtStartupIfNeeded(canRestart()));
     QCoro::waitFor(checker().checkAtStartupIfNeeded(canRestart()));
@@ -439,7 +443,6 @@ TEST_F(AppUpdateTest, StartupCheckRunsWhenTheSettingIsOn) {
 }
 
 TEST_F(AppUpdateTest, SwitchingTheSettingOffDuringTheStartupFetchEndsSilently) {
-    defaults->setValue("checkForUpdatesAtStartup", true);
     onFetched = [this] { checker().setCheckAtStartup(false); };
     QCoro::waitFor(checker().checkAtStartupIfNeeded(canRestart()));
     EXPECT_TRUE(presenter->alerts.isEmpty());

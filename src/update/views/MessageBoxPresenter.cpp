@@ -7,6 +7,7 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tonwick {
 
@@ -21,12 +22,12 @@ QCoro::Task<int> MessageBoxPresenter::runAlert(UpdateAlert alert) {
     box->setInformativeText(alert.informativeText);
     if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
-    QList<QAbstractButton*> buttons;
+    QList<QPushButton*> buttons;
     for (const QString& title : alert.buttons)
         buttons.append(
             box->addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     if (!buttons.isEmpty()) {
-        box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+        box->setDefaultButton(buttons.first());
         box->setEscapeButton(buttons.last());
     }
     box->setWindowModality(Qt::ApplicationModal);
@@ -34,7 +35,7 @@ QCoro::Task<int> MessageBoxPresenter::runAlert(UpdateAlert alert) {
     co_await qCoro(box.data(), &QMessageBox::finished);
     if (!box)
         co_return -1;
-    const int pressed = static_cast<int>(buttons.indexOf(box->clickedButton()));
+    const int pressed = static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box->clickedButton())));
     box->deleteLater();
     co_return pressed;
 }

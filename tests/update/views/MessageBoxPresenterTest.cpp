@@ -99,8 +99,9 @@ TEST_F(MessageBoxPresenterTest, ReleaseTextsAreShownAsWrittenNotAsMarkup) {
     QMessageBox* box = shownAlert();
     ASSERT_TRUE(box);
     for (const QLabel* label : box->findChildren<QLabel*>())
-        if (label->text().contains(notes) || label->text().contains("is available"))
+        if (label->text().contains(notes) || label->text().contains("is available")) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
     test::saveScreenshot(*box, "update-alert-markup-notes");
     box->escapeButton()->click();
     test::waitForOutcome(std::move(answer));

@@ -1,0 +1,15 @@
+#include "update/AppUpdateSteps.h"
+
+#include "update/selfupdater/PrepareManagedApp.h"
+
+namespace tonwick {
+
+QCoro::Task<QorvelPreparedApp> defaultPrepareUpdate(PublicAppRelease release, QString bundleID,
+                                                    std::stop_token token) {
+    using namespace QorvelSelfUpdater;
+    return prepareManagedApp(release.version, release.url, release.sha256, std::move(bundleID),
+                             HttpProfile::releaseDownload(allowRedirect), {}, SealTrust::builtIn(),
+                             std::move(token));
+}
+
+} // namespace tonwick
