@@ -5,6 +5,7 @@
 #include "platform/Cancellation.h"
 #include "platform/DiscMounter.h"
 #include "platform/PostedStart.h"
+#include "update/views/AppUpdateSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,21 +45,28 @@ QCoro::Task<> loadLibrary(QPointer<TonwickModel> model) {
 
 } // namespace
 
-TonwickApp::TonwickApp()
+TonwickApp::TonwickApp(AppUpdate::Setup updateSetup)
     : fileChooser_(std::make_shared<QtFileChooser>())
     , model_(std::make_unique<TonwickModel>(fileChooser_))
-    , window_(std::make_unique<CatalogueWindow>(*model_)) {
+    , window_(std::make_unique<CatalogueWindow>(*model_))
+    , updateAlerts_(std::make_shared<MessageBoxPresenter>())
+    , updates_(std::make_unique<AppUpdate>(updateAlerts_, std::move(updateSetup))) {
     fileChooser_->setWindow(window_.get());
+    updateAlerts_->setWindow(window_.get());
     window_->resize(1210, 760);
     makeMenus();
     makeSettingsWindow();
     connect(window_.get(), &CatalogueWindow::shown, this, &TonwickApp::startStartupTasks);
     for (auto signal : {&TonwickModel::loadingChanged, &TonwickModel::progressChanged})
         connect(model_.get(), signal, this, &TonwickApp::refreshCommands);
+    for (auto signal : {&AppUpdate::busyChanged, &AppUpdate::menuTitleChanged})
+        connect(updates_.get(), signal, this, &TonwickApp::refreshCommands);
     refreshCommands();
 }
 
-TonwickApp::~TonwickApp() = default;
+TonwickApp::~TonwickApp() {
+    startupTasks_.request_stop();
+}
 
 int TonwickApp::main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -87,9 +95,12 @@ void TonwickApp::makeMenus() {
         box->setWindowModality(Qt::WindowModal);
         box->open();
     });
-    // The update checker arrives with self-update support; until then the item stays disabled.
-    checkForUpdates_ = appMenu->addAction(QStringLiteral("Check for Updates…"));
-    checkForUpdates_->setEnabled(false);
+    checkForUpdates_ = appMenu->addAction(updates_->menuTitle());
+    connect(checkForUpdates_, &QAction::triggered, this, [this] {
+        startPosted(updates_.get(), [updates = updates_.get(), canRestart = canRestart()] {
+            return updates->checkForUpdates(false, canRestart);
+        });
+    });
     appMenu->addSeparator();
     openSettings_ = appMenu->addAction(QStringLiteral("Settings…"));
     openSettings_->setMenuRole(QAction::PreferencesRole);
@@ -136,14 +147,26 @@ void TonwickApp::makeSettingsWindow() {
     tabs_ = new QTabWidget(settings_);
     tabs_->setDocumentMode(true);
     for (const TabSpec& spec : settingsTabs) {
-        QWidget* content =
-            spec.tab == TonwickSettingsTab::ripFolder ? new RipFolderSettingsTab(*model_) : new QWidget;
-        content->setFixedSize(spec.size);
+        QWidget* content = nullptr;
+        switch (spec.tab) {
+        case TonwickSettingsTab::ripFolder:
+            content = new RipFolderSettingsTab(*model_);
+            content->setFixedSize(spec.size);
+            break;
+        case TonwickSettingsTab::publishing:
+            content = new QWidget;
+            content->setFixedSize(spec.size);
+            break;
+        case TonwickSettingsTab::updates:
+            // The tab sets its width; its height is the settings window's.
+            content = new AppUpdateSettings(*updates_);
+            content->setFixedHeight(spec.size.height());
+            break;
+        }
         const int index =
             tabs_->addTab(content, icon(QString::fromLatin1(spec.symbol)), QString::fromLatin1(spec.title));
-        // The publishing and update settings arrive with their subsystems; until then their tabs are
-        // disabled.
-        tabs_->setTabEnabled(index, spec.tab == TonwickSettingsTab::ripFolder);
+        // The publishing settings arrive with their subsystem; until then their tab is disabled.
+        tabs_->setTabEnabled(index, spec.tab != TonwickSettingsTab::publishing);
     }
     layout->addWidget(tabs_);
     const auto fitTab = [this](int index) {
@@ -170,10 +193,20 @@ void TonwickApp::showSettings() {
 void TonwickApp::refreshCommands() {
     analyzeFiles_->setEnabled(!model_->isBusy());
     analyzeCD_->setEnabled(!model_->isBusy());
+    checkForUpdates_->setText(updates_->menuTitle());
+    checkForUpdates_->setEnabled(!updates_->busy());
+}
+
+AppUpdate::CanRestart TonwickApp::canRestart() const {
+    return [model = QPointer<TonwickModel>(model_.get())] { return model && !model->isBusy(); };
 }
 
 void TonwickApp::startStartupTasks() {
     startPosted(model_.get(), [model = QPointer<TonwickModel>(model_.get())] { return loadLibrary(model); });
+    startPosted(updates_.get(),
+                [updates = updates_.get(), canRestart = canRestart(), token = startupTasks_.get_token()] {
+                    return updates->checkAtStartupIfNeeded(canRestart, token);
+                });
 }
 
 } // namespace tonwick

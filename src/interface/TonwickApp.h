@@ -1,14 +1,18 @@
 #pragma once
-// The application: the one library model for the whole run, the catalogue window with the application and
-// File menus, and the settings window. The start-up tasks run each time the catalogue window is shown.
+// The application: the one library model and the one update checker for the whole run, the catalogue window
+// with the application and File menus, and the settings window. The start-up tasks run each time the
+// catalogue window is shown.
 
 #include "interface/QtFileChooser.h"
 #include "interface/catalogue/CatalogueWindow.h"
 #include "library/TonwickModel.h"
+#include "update/AppUpdate.h"
+#include "update/views/MessageBoxPresenter.h"
 
 #include <QObject>
 
 #include <memory>
+#include <stop_token>
 
 class QAction;
 class QTabWidget;
@@ -22,13 +26,15 @@ class TonwickApp final : public QObject {
     Q_OBJECT
 
 public:
-    TonwickApp();
+    // The update checker is made with `updateSetup`, whose defaults are the shipped feed and self-updater.
+    explicit TonwickApp(AppUpdate::Setup updateSetup = {});
     ~TonwickApp() override;
 
     // Creates the application object, shows the catalogue window and runs the event loop.
     static int main(int argc, char** argv);
 
     TonwickModel& model() const { return *model_; }
+    AppUpdate& updates() const { return *updates_; }
     CatalogueWindow& window() const { return *window_; }
     QWidget& settingsWindow() const { return *settings_; }
     TonwickSettingsTab settingsTab() const { return settingsTab_; }
@@ -41,10 +47,16 @@ private:
     void makeSettingsWindow();
     void refreshCommands();
     void startStartupTasks();
+    // True while the library is neither loading nor running work, read when the update checker asks.
+    AppUpdate::CanRestart canRestart() const;
 
     std::shared_ptr<QtFileChooser> fileChooser_;
     std::unique_ptr<TonwickModel> model_;
     std::unique_ptr<CatalogueWindow> window_;
+    std::shared_ptr<MessageBoxPresenter> updateAlerts_;
+    std::unique_ptr<AppUpdate> updates_;
+    // Stopped when the application object goes, which ends the start-up tasks.
+    std::stop_source startupTasks_;
     QWidget* settings_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     TonwickSettingsTab settingsTab_ = TonwickSettingsTab::ripFolder;

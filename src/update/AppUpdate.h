@@ -48,7 +48,7 @@ public:
             std::make_shared<QSettings>(QStringLiteral("Qorvel"), QStringLiteral("Tonwick"));
         FetchRelease fetchRelease = &defaultFetchRelease;
         PrepareUpdate prepareUpdate = &defaultPrepareUpdate;
-        ScheduleUpdate scheduleUpdate;
+        ScheduleUpdate scheduleUpdate = &defaultScheduleUpdate;
         // The running application, whose Info.plist gives the installed version and the bundle identifier.
         Bundle bundle = Bundle::main();
     };

@@ -1,6 +1,7 @@
 #include "update/AppUpdateSteps.h"
 
 #include "update/selfupdater/PrepareManagedApp.h"
+#include "update/selfupdater/SelfUpdateSchedule.h"
 
 namespace tonwick {
 
@@ -10,6 +11,10 @@ QCoro::Task<QorvelPreparedApp> defaultPrepareUpdate(PublicAppRelease release, QS
     return prepareManagedApp(release.version, release.url, release.sha256, std::move(bundleID),
                              HttpProfile::releaseDownload(allowRedirect), {}, SealTrust::builtIn(),
                              std::move(token));
+}
+
+void defaultScheduleUpdate(const QorvelPreparedApp& update, const std::function<bool()>& shouldSchedule) {
+    QorvelSelfUpdater::scheduleSelfUpdate(update, true, true, shouldSchedule);
 }
 
 } // namespace tonwick

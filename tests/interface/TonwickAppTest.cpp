@@ -29,14 +29,14 @@
 namespace tonwick {
 namespace {
 
-TEST(TonwickAppTest, MenusHoldTheCommandsAndTheSeamsOfLaterSubsystemsStayDisabled) {
+TEST(TonwickAppTest, MenusHoldTheCommandsAllEnabledAtStart) {
     TonwickApp app;
     QStringList menus;
     for (QAction* menu : app.window().menuBar()->actions())
         menus.append(menu->text().remove('&'));
     EXPECT_EQ(menus, QStringList({"Tonwick", "File"}));
     EXPECT_EQ(test::part<QAction>(app.window(), "checkForUpdatesMenuItem")->text(), "Check for Updates…");
-    EXPECT_FALSE(test::part<QAction>(app.window(), "checkForUpdatesMenuItem")->isEnabled());
+    EXPECT_TRUE(test::part<QAction>(app.window(), "checkForUpdatesMenuItem")->isEnabled());
     EXPECT_EQ(app.window().windowTitle(), "Tonwick");
     EXPECT_EQ(app.window().size(), QSize(1210, 760));
 }
@@ -52,7 +52,7 @@ TEST(TonwickAppTest, SettingsOpenOnTheRipFolderTabAtItsSize) {
     EXPECT_EQ(tabs->tabText(1), "Publishing");
     EXPECT_EQ(tabs->tabText(2), "Updates");
     EXPECT_FALSE(tabs->isTabEnabled(1));
-    EXPECT_FALSE(tabs->isTabEnabled(2));
+    EXPECT_TRUE(tabs->isTabEnabled(2));
     EXPECT_EQ(tabs->currentWidget()->size(), QSize(505, 282));
     EXPECT_EQ(app.settingsWindow().width(), 505);
 }

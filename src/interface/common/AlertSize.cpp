@@ -35,9 +35,12 @@ void fitAlertToTexts(QMessageBox& alert) {
     if (!grid)
         return;
     const QFontMetrics metrics(alert.font());
+    // A word-wrapping label given exactly its text's advance still breaks the last word off, so the
+    // column gets one character more.
     const int message = std::max(metrics.horizontalAdvance(alert.text()),
                                  std::min(metrics.horizontalAdvance(alert.informativeText()),
-                                          lineMeasure * metrics.averageCharWidth()));
+                                          lineMeasure * metrics.averageCharWidth())) +
+                        metrics.averageCharWidth();
     const QMargins margins = grid->contentsMargins();
     // A row of spacers alone adds no spacing. The texts sit in the grid's last column; the title spans all.
     const int row = grid->rowCount();

@@ -1,5 +1,6 @@
 #include "update/views/MessageBoxPresenter.h"
 
+#include "interface/common/AlertSize.h"
 #include "interface/common/Icons.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,7 @@ namespace tonwick {
 QCoro::Task<int> MessageBoxPresenter::runAlert(UpdateAlert alert) {
     const QPointer<QMessageBox> box = new QMessageBox(window_);
     box->setObjectName(QStringLiteral("updateAlert"));
-    box->setWindowTitle(QApplication::applicationDisplayName());
+    box->setWindowTitle(alert.messageText);
     box->setIconPixmap(icon(QStringLiteral("waveform.path")).pixmap(QSize(64, 64)));
     // Versions and release notes come from the feed: they are shown as written, never as markup or links.
     box->setTextFormat(Qt::PlainText);
@@ -30,6 +31,7 @@ QCoro::Task<int> MessageBoxPresenter::runAlert(UpdateAlert alert) {
         box->setDefaultButton(buttons.first());
         box->setEscapeButton(buttons.last());
     }
+    fitAlertToTexts(*box);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
     co_await qCoro(box.data(), &QMessageBox::finished);
