@@ -3,6 +3,7 @@
 #include "platform/Cancellation.h"
 #include "support/ManualSleeper.h"
 #include "support/ModelFixture.h"
+#include "support/Screenshot.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetParts.h"
 #include "update/views/AppUpdateSettings.h"
@@ -170,6 +171,8 @@ TEST_F(TonwickAppUpdatesTest, TheUpdatesTabHoldsTheSwitchAtTheSettingsWindowsHei
     EXPECT_EQ(application().settingsWindow().size(), QSize(505, 282 + tabs->tabBar()->sizeHint().height()));
     test::part<QCheckBox>(tabs->currentWidget(), "checkAtStartupToggle")->click();
     EXPECT_TRUE(application().updates().checkAtStartup());
+    application().showSettings();
+    test::saveScreenshot(application().settingsWindow(), "settings-window-updates");
 }
 
 } // namespace
