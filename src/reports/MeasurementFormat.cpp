@@ -2,15 +2,19 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace tonwick {
 
 QString formatMeasurement(std::optional<double> value) {
-    if (!value)
+    if (!value || !std::isfinite(*value))
         return QStringLiteral("—");
     return QLocale().toString(*value, 'f', 1);
 }
 
 QString formatFrequency(double hertz) {
+    if (!std::isfinite(hertz))
+        return QStringLiteral("—");
     double number = hertz;
     QString unit = QStringLiteral("Hz");
     if (hertz >= 1'000'000) {
@@ -33,6 +37,14 @@ QString formatFrequency(double hertz) {
             text.chop(decimalPoint.size());
     }
     return text + u' ' + unit;
+}
+
+bool isShowableDate(Timestamp date) {
+    // 0001-01-01 and 10000-01-01, 00:00 UTC, in Unix seconds.
+    constexpr double firstShowable = -62'135'596'800.0;
+    constexpr double pastLastShowable = 253'402'300'800.0;
+    const double seconds = date.unixSeconds();
+    return seconds >= firstShowable && seconds < pastLastShowable;
 }
 
 } // namespace tonwick

@@ -1,9 +1,12 @@
 #include "reports/ReportStorage.h"
 
+#include "analysis/UserFacingError.h"
+
 #include "platform/LocalFile.h"
 #include "platform/LocalFolder.h"
 #include "platform/LocalPath.h"
 #include "platform/json/JsonReader.h"
+#include "reports/ReportLimits.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -77,7 +80,8 @@ std::optional<TonwickReport> decodeReportFile(const FileDescriptor& folder, cons
     try {
         TonwickReport report = TonwickReport::fromJson(
             json::readJson(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()))));
-        if (ReportStorage::reportFileName(report.id).toLatin1() != name)
+        if (ReportStorage::reportFileName(report.id).toLatin1() != name ||
+            !reportLimits::keepsWithinLimits(report))
             return std::nullopt;
         return report;
     } catch (const json::Json::exception&) {
@@ -169,6 +173,9 @@ ReportStorage::loadCatalogue(const BlockingAudioWork::Cancellation& cancellation
 }
 
 void ReportStorage::save(const TonwickReport& report) const {
+    // A report the load would refuse is never written.
+    if (!reportLimits::keepsWithinLimits(report))
+        throw UserFacingError("The track details are too long to save.");
     const QByteArray folder = folderPath(directory);
     createFolder(folder, FolderAccess::privateToUser);
     writeFileAtomically(childPath(folder, reportFileName(report.id).toLatin1()), report.toJson().dump());

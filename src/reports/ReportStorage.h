@@ -33,12 +33,14 @@ struct ReportStorage {
     static QString reportFileName(const QString& id);
 
     // Creates the folder (mode 0700) when missing, deletes the temporary files of report writes cut short
-    // by a crash, and reads every "*.json" entry that is not hidden.
+    // by a crash, and reads every "*.json" entry that is not hidden. A report beyond the limits of
+    // ReportLimits.h counts as unreadable.
     // Throws the file system's error for the folder, CancellationError when cancelled before an entry.
     Catalogue loadCatalogue(const BlockingAudioWork::Cancellation& cancellation) const;
 
     // Writes the report's file atomically, replacing any file of the same identity. Throws the file system's
-    // or the encoder's error; a failed save leaves the earlier file intact.
+    // or the encoder's error, and UserFacingError for a report beyond the limits of ReportLimits.h; a failed
+    // save leaves the earlier file intact.
     void save(const TonwickReport& report) const;
 
     // Deletes the report's file; a file already gone is success.

@@ -174,6 +174,7 @@ TEST(MakePublishedInspection, OnlyTheFirst32CatalogueNumbersAreLookedAt) {
 
 TEST(PublishedInspection, JsonHasThePayloadKeysAndNoNulls) {
     AudioAuthenticity measurement = test::completeMeasurement("f");
+    measurement.spectrum->decibels = {0.0, -3.5, -20.25};
     measurement.bitDepth.reset();
     Metadata metadata = sampleMetadata();
     metadata.discNumber.reset();

@@ -34,7 +34,30 @@ TEST_F(MeasurementFormatTest, FrequencyUnitFollowsTheMagnitude) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatFrequency(c.hertz), QString::fromUtf8(c.expected)) << c.hertz;
-    EXPECT_TRUE(formatFrequency(std::numeric_limits<double>::quiet_NaN()).endsWith(QStringLiteral(" Hz")));
+}
+
+TEST_F(MeasurementFormatTest, ValuesBeyondWhatTheFormattersShowAreAbsent) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    for (const double value : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(formatMeasurement(value), QStringLiteral("—")) << value;
+        EXPECT_EQ(formatFrequency(value), QStringLiteral("—")) << value;
+    }
+    const struct {
+        double unixSeconds;
+        bool showable;
+    } dates[] = {
+        {0, true},
+        {-62135596800.0, true},  // 0001-01-01
+        {-62135596801.0, false}, // the year before
+        {253402300799.0, true},  // 9999-12-31 23:59:59
+        {253402300800.0, false}, // 10000-01-01
+        {1.7e308, false},
+        {-1.7e308, false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto& date : dates)
+        EXPECT_EQ(isShowableDate(Timestamp::fromUnixSeconds(date.unixSeconds)), date.showable)
+            << date.unixSeconds;
 }
 
 TEST_F(MeasurementFormatTest, FrequencyFollowsLocaleChanges) {

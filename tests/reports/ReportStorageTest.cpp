@@ -1,4 +1,5 @@
 #include "reports/ReportStorage.h"
+#include "analysis/UserFacingError.h"
 #include "platform/LocalPath.h"
 #include "support/SampleReports.h"
 #include "support/TestEnvironment.h"
@@ -15,6 +16,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 namespace tonwick {
 namespace {
@@ -168,6 +170,78 @@ TEST_F(ReportStorageTest, UnusableEntriesAreCountedOrIgnored) {
     ASSERT_EQ(catalogue.reports.size(), 1);
     EXPECT_EQ(catalogue.reports[0], valid);
     EXPECT_EQ(catalogue.unreadable, 9);
+    EXPECT_EQ(entries(), before);
+}
+
+// A report as its file would hold it, written without the storage's checks.
+QByteArray reportBytes(const TonwickReport& report) {
+    return QByteArray::fromStdString(report.toJson().dump());
+}
+
+TEST_F(ReportStorageTest, ReportsBeyondTheLimitsAreNeitherReadNorWritten) {
+    const auto spectrum = [](std::size_t bands, double nyquist) {
+        return AudioAuthenticity::Spectrum{std::vector<double>(bands, -10.0), nyquist, std::nullopt};
+    };
+    const auto numbers = [](qsizetype count, qsizetype length) {
+        QStringList list;
+        for (qsizetype i = 0; i < count; ++i)
+            list << QString(length, u'0');
+        return list;
+    };
+    const struct {
+        const char* name;
+        std::function<void(TonwickReport&)> change;
+        bool readable;
+    } cases[] = {
+        {"a title at the limit", [](TonwickReport& r) { r.metadata.title = QString(10000, u't'); }, true},
+        {"a longer title", [](TonwickReport& r) { r.metadata.title = QString(10001, u't'); }, false},
+        {"a longer artist", [](TonwickReport& r) { r.metadata.artist = QString(10001, u'a'); }, false},
+        {"a longer album artist", [](TonwickReport& r) { r.albumArtist = QString(10001, u'a'); }, false},
+        {"a longer codec", [](TonwickReport& r) { r.measurement.codec = QString(10001, u'c'); }, false},
+        {"100 catalogue numbers", [&](TonwickReport& r) { r.metadata.catalogNumbers = numbers(100, 100); },
+         true},
+        {"101 catalogue numbers", [&](TonwickReport& r) { r.metadata.catalogNumbers = numbers(101, 1); },
+         false},
+        {"longer catalogue numbers together",
+         [&](TonwickReport& r) { r.metadata.catalogNumbers = numbers(2, 5001); }, false},
+        {"the highest analysis rate",
+         [&](TonwickReport& r) { r.measurement.spectrum = spectrum(1536, 384000); }, true},
+        {"a DSD spectrum", [&](TonwickReport& r) { r.measurement.spectrum = spectrum(352, 88200); }, true},
+        {"a spectrum below one band", [&](TonwickReport& r) { r.measurement.spectrum = spectrum(0, 200); },
+         true},
+        {"too many bands for the Nyquist frequency",
+         [&](TonwickReport& r) { r.measurement.spectrum = spectrum(300000, 22050); }, false},
+        {"too few bands", [&](TonwickReport& r) { r.measurement.spectrum = spectrum(87, 22050); }, false},
+        {"a Nyquist frequency above the analysis range",
+         [&](TonwickReport& r) { r.measurement.spectrum = spectrum(1600, 400000); }, false},
+        {"a negative Nyquist frequency", [&](TonwickReport& r) { r.measurement.spectrum = spectrum(0, -1); },
+         false},
+    };
+    ASSERT_TRUE(QDir().mkpath(folder_));
+    int readable = 0;
+    for (const auto& c : cases) {
+        TonwickReport report = test::makeReport({.seed = c.name});
+        c.change(report);
+        writeFile(ReportStorage::reportFileName(report.id), reportBytes(report));
+        readable += c.readable ? 1 : 0;
+        if (c.readable) {
+            EXPECT_NO_THROW(storage_.save(report)) << c.name;
+        } else {
+            // The earlier file stays as it was.
+            try {
+                storage_.save(report);
+                ADD_FAILURE() << c.name << " was saved";
+            } catch (const UserFacingError& error) {
+                EXPECT_EQ(error.message(), QStringLiteral("The track details are too long to save."))
+                    << c.name;
+            }
+            EXPECT_EQ(readFile(ReportStorage::reportFileName(report.id)), reportBytes(report)) << c.name;
+        }
+    }
+    const QStringList before = entries();
+    const ReportStorage::Catalogue catalogue = load();
+    EXPECT_EQ(catalogue.reports.size(), readable);
+    EXPECT_EQ(catalogue.unreadable, static_cast<int>(std::size(cases)) - readable);
     EXPECT_EQ(entries(), before);
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace tonwick::test {
 
@@ -25,7 +26,11 @@ inline AudioAuthenticity completeMeasurement(const QString& fingerprint) {
     m.sampleRate = 44100;
     m.bitDepth = QStringLiteral("16-bit");
     m.channels = 2;
-    m.spectrum = AudioAuthenticity::Spectrum{{0.0, -3.5, -20.25}, 22050, std::nullopt};
+    std::vector<double> decibels(88, -100.0);
+    decibels[0] = 0.0;
+    decibels[1] = -3.5;
+    decibels[2] = -20.25;
+    m.spectrum = AudioAuthenticity::Spectrum{std::move(decibels), 22050, std::nullopt};
     m.integratedLoudness = -9.0;
     m.loudnessRange = 5.5;
     m.truePeak = -0.5;

@@ -1,6 +1,7 @@
 #include "interface/catalogue/ReportTableCells.h"
 
 #include "interface/common/DetailStyle.h"
+#include "reports/MeasurementFormat.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -69,7 +70,7 @@ QFont titleFont() {
 } // namespace
 
 QString tableDateText(std::optional<Timestamp> date) {
-    if (!date)
+    if (!date || !isShowableDate(*date))
         return QStringLiteral("—");
     thread_local ShortDateFormat format;
     return format.format(*date);

@@ -112,8 +112,8 @@ QList<AlbumFact> albumFacts(const ReportAlbum& album) {
         facts.append(
             {album.recordingFormats.size() == 1 ? QStringLiteral("Format") : QStringLiteral("Formats"),
              album.recordingFormats.join(QLatin1Char('\n'))});
-    if (album.lastAnalyzed)
-        facts.append({QStringLiteral("Last Analyzed"), analysisDateText(*album.lastAnalyzed)});
+    if (const auto date = album.lastAnalyzed ? analysisDateText(*album.lastAnalyzed) : std::nullopt)
+        facts.append({QStringLiteral("Last Analyzed"), *date});
     return facts;
 }
 

@@ -1,5 +1,7 @@
 #include "interface/detail/AnalysisDateText.h"
 
+#include "reports/MeasurementFormat.h"
+
 #include <QLocale>
 
 #include <unicode/datefmt.h>
@@ -10,7 +12,9 @@
 
 namespace tonwick {
 
-QString analysisDateText(Timestamp date) {
+std::optional<QString> analysisDateText(Timestamp date) {
+    if (!isShowableDate(date))
+        return std::nullopt;
     const QByteArray name = QLocale().bcp47Name().toUtf8();
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale locale = icu::Locale::forLanguageTag(name.constData(), status);

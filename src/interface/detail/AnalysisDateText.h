@@ -6,8 +6,11 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tonwick {
 
-QString analysisDateText(Timestamp date);
+// None for a date outside the span the formatters can show (isShowableDate).
+std::optional<QString> analysisDateText(Timestamp date);
 
 } // namespace tonwick

@@ -178,15 +178,16 @@ void ReportDetail::draw(const TonwickReport& report, bool busy) {
     divider->setFrameShadow(QFrame::Sunken);
     sections_->addWidget(divider);
 
-    if (const auto& measuredAt = report.measurement.measuredAt) {
+    const std::optional<QString> analyzedText =
+        report.measurement.measuredAt ? analysisDateText(*report.measurement.measuredAt) : std::nullopt;
+    if (analyzedText) {
         auto* analyzed = new QWidget;
         analyzed->setObjectName(QStringLiteral("analyzed"));
         auto* row = new QHBoxLayout(analyzed);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         row->addWidget(makeLabel(tr("Analyzed"), TextStyle::body));
-        row->addWidget(
-            makeLabel(analysisDateText(*measuredAt), TextStyle::body, secondaryColour(palette()), true));
+        row->addWidget(makeLabel(*analyzedText, TextStyle::body, secondaryColour(palette()), true));
         row->addStretch(1);
         sections_->addWidget(analyzed);
     }

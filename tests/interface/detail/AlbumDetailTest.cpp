@@ -143,9 +143,10 @@ TEST_F(AlbumDetailTest, Facts) {
         (QList<AlbumFact>{{"Years", "1999, 2005, 12345"},
                           {"Catalogue Number", "CAT-1, CAT-2"},
                           {"Formats", "FLAC · 16-bit · 44.1 kHz · Stereo\nFLAC · 24-bit · 96 kHz · Stereo"},
-                          {"Last Analyzed", analysisDateText(*album.lastAnalyzed)}}));
+                          {"Last Analyzed", analysisDateText(*album.lastAnalyzed).value()}}));
     // The exact spacing before the day period varies with the locale data.
-    EXPECT_TRUE(analysisDateText(*album.lastAnalyzed).startsWith(QStringLiteral("Jan 1, 2002, 1:00")));
+    EXPECT_TRUE(
+        analysisDateText(*album.lastAnalyzed).value().startsWith(QStringLiteral("Jan 1, 2002, 1:00")));
 
     ReportAlbum bare = fullAlbum();
     bare.recordingFormats.clear();

@@ -285,6 +285,17 @@ TEST_F(ReportDetailTest, ShowAudioFileSaysSoInTheStatusAreaWhenTheFileCannotBeSh
     test::saveScreenshot(status, QStringLiteral("status-reveal-failed"));
 }
 
+TEST_F(ReportDetailTest, ValuesTheFormattersCannotShowAreAbsent) {
+    // Finite as stored, yet their PLR overflows, and the date lies far beyond any calendar.
+    TonwickReport report = test::makeReport({.seed = "extreme", .measuredAt = 1.7e308});
+    report.measurement.truePeak = 1.7e308;
+    report.measurement.integratedLoudness = -1.7e308;
+    test::ModelFixture library({report});
+    ReportDetail detail(*library.model, report.id, {});
+    EXPECT_EQ(shownCards(detail)[0].value, QStringLiteral("—"));
+    EXPECT_EQ(detail.findChild<QWidget*>(QStringLiteral("analyzed")), nullptr);
+}
+
 TEST_F(ReportDetailTest, PrivateAndPublishedReports) {
     TonwickReport report =
         test::makeReport({.seed = "published", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
@@ -317,12 +328,12 @@ TEST_F(ReportDetailTest, NoCreditsLineWithoutArtistAndAlbum) {
     EXPECT_EQ(labelText(detail, "credits"), QStringLiteral("<none>"));
 }
 
-TEST_F(ReportDetailTest, SpectrumWithoutBandsOrUsableNyquistShowsTheNoSpectrumLabel) {
+TEST_F(ReportDetailTest, SpectrumWithoutBandsShowsTheNoSpectrumLabel) {
+    // The storage reads no spectrum whose band count does not follow from its Nyquist frequency, so a stored
+    // spectrum without bands has a Nyquist frequency below one band.
     for (const AudioAuthenticity::Spectrum& spectrum :
-         {AudioAuthenticity::Spectrum{{}, 22050, std::nullopt},
-          AudioAuthenticity::Spectrum{{0, -3}, 0, std::nullopt},
-          AudioAuthenticity::Spectrum{{0, -3}, 60, std::nullopt},
-          AudioAuthenticity::Spectrum{{0, -3}, -22050, std::nullopt}}) {
+         {AudioAuthenticity::Spectrum{{}, 0, std::nullopt}, AudioAuthenticity::Spectrum{{}, 60, std::nullopt},
+          AudioAuthenticity::Spectrum{{}, 249, std::nullopt}}) {
         TonwickReport report =
             test::makeReport({.seed = "spectrum", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
         report.measurement.spectrum = spectrum;
