@@ -128,14 +128,7 @@ QWidget* CatalogueWindow::makeEmptyPage() {
                                          QStringLiteral("Analyze Files or Folders…"), emptyState_);
     emptyAnalyzeFiles_->setDefault(true);
     large(emptyAnalyzeFiles_);
-    // Accent-filled, as the main action of the empty window.
-    QPalette prominent = emptyAnalyzeFiles_->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        prominent.setColor(group, QPalette::Button, prominent.color(QPalette::Active, QPalette::Highlight));
-        prominent.setColor(group, QPalette::ButtonText,
-                           prominent.color(QPalette::Active, QPalette::HighlightedText));
-    }
-    emptyAnalyzeFiles_->setPalette(prominent);
+    makeProminent(emptyAnalyzeFiles_);
     connect(emptyAnalyzeFiles_, &QPushButton::clicked, this,
             [this] { state_.model().chooseFilesToAnalyze(); });
     emptyAnalyzeCD_ = new QPushButton(icon(QStringLiteral("opticaldisc")),

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPalette>
+#include <QPushButton>
 
 namespace tonwick {
 
@@ -80,6 +81,16 @@ QLabel* makeLabel(const QString& text, TextStyle style, std::optional<QColor> co
     return label;
 }
 
+void makeProminent(QPushButton* button) {
+    QPalette prominent = button->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        prominent.setColor(group, QPalette::Button, prominent.color(QPalette::Active, QPalette::Highlight));
+        prominent.setColor(group, QPalette::ButtonText,
+                           prominent.color(QPalette::Active, QPalette::HighlightedText));
+    }
+    button->setPalette(prominent);
+}
+
 SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, TextStyle style,
                          std::optional<QColor> colour, QWidget* parent)
     : QWidget(parent)
@@ -103,6 +114,10 @@ QString SymbolLabel::text() const {
 void SymbolLabel::setText(const QString& text) {
     text_->setText(text);
     setAccessibleName(text);
+}
+
+void SymbolLabel::setWordWrap(bool wrap) {
+    text_->setWordWrap(wrap);
 }
 
 } // namespace tonwick

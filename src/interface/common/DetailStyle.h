@@ -12,6 +12,7 @@
 #include <optional>
 
 class QPalette;
+class QPushButton;
 
 namespace tonwick {
 
@@ -30,6 +31,9 @@ QColor orangeColour();
 QLabel* makeLabel(const QString& text, TextStyle style, std::optional<QColor> colour = std::nullopt,
                   bool selectable = false, QWidget* parent = nullptr);
 
+// Fills the button with the accent colour, as the main action of its window or sheet.
+void makeProminent(QPushButton* button);
+
 // A symbol followed by a text, both in the same colour. The text is the widget's accessible name.
 class SymbolLabel : public QWidget {
     Q_OBJECT
@@ -41,6 +45,8 @@ public:
     QString text() const;
     QString symbol() const { return symbol_; }
     void setText(const QString& text);
+    // Lets a long text continue on further lines.
+    void setWordWrap(bool wrap);
 
 private:
     QString symbol_;

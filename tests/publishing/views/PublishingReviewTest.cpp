@@ -1,0 +1,158 @@
+#include "publishing/views/PublishingReview.h"
+
+#include "PublishingViewFixtures.h"
+#include "interface/common/BusyIndicator.h"
+#include "interface/common/DetailStyle.h"
+#include "support/SampleReports.h"
+#include "support/Screenshot.h"
+#include "support/WidgetParts.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tonwick {
+namespace {
+
+using test::makeReport;
+using test::publishingKey;
+using test::settles;
+
+class PublishingReviewTest : public ::testing::Test {
+protected:
+    void open(QList<TonwickReport> reports, QList<TonwickReport> ready) {
+        sheet = std::make_unique<PublishingReview>(
+            std::move(reports), std::move(ready), [this](TonwickReport report) { opened.push_back(report); },
+            [this](QString key) { published.push_back(key); }, services.keys(), services.connection());
+        sheet->show();
+        ASSERT_TRUE(
+            settles([&] { return !sheet->state().checkingKey() || sheet->state().ready().isEmpty(); }));
+        QCoreApplication::processEvents();
+    }
+
+    template <typename T> T* part(const char* name) const { return test::part<T>(sheet.get(), name); }
+    bool shows(const char* name) const { return part<QWidget>(name)->isVisibleTo(sheet.get()); }
+    QList<QWidget*> rows(const char* name) const {
+        QList<QWidget*> found;
+        for (QWidget* row : sheet->findChildren<QWidget*>(QString::fromLatin1(name)))
+            found << row;
+        return found;
+    }
+
+    test::PublishingServices services;
+    std::unique_ptr<PublishingReview> sheet;
+    std::vector<TonwickReport> opened;
+    std::vector<QString> published;
+};
+
+TEST_F(PublishingReviewTest, AnEmptyLibraryOffersNothing) {
+    open({}, {});
+    EXPECT_EQ(sheet->size(), QSize(560, 440));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(part<QAbstractButton>("readySegment")->text(), "Ready · 0");
+    EXPECT_EQ(part<QAbstractButton>("incompleteSegment")->text(), "Missing Measurements · 0");
+    EXPECT_TRUE(shows("emptyList"));
+    EXPECT_EQ(part<QLabel>("emptyList")->text(), "No reports are ready to publish.");
+    EXPECT_FALSE(shows("keyBlock"));
+    EXPECT_FALSE(shows("keyActivity"));
+    EXPECT_FALSE(shows("statusCounts"));
+    EXPECT_EQ(part<QPushButton>("publishButton")->text(), "Publish 0 Reports");
+    EXPECT_FALSE(part<QPushButton>("publishButton")->isEnabled());
+    part<QAbstractButton>("incompleteSegment")->click();
+    EXPECT_EQ(part<QLabel>("emptyList")->text(), "No reports are missing measurements.");
+    test::saveScreenshot(*sheet, "publishing-review-empty");
+}
+
+TEST_F(PublishingReviewTest, WithoutAStoredKeyTheSheetAsksForOne) {
+    TonwickReport privateOne = makeReport({.seed = "private"});
+    privateOne.isPrivate = true;
+    TonwickReport publishedOne = makeReport({.seed = "published"});
+    publishedOne.publicID = QStringLiteral("abc");
+    const QList<TonwickReport> ready{
+        makeReport({.seed = "one", .title = "Morning Light", .artist = "Ada Vale"}),
+        makeReport({.seed = "two", .title = "Untitled", .artist = "", .album = ""}),
+        makeReport({.seed = "three", .title = "Harbour", .artist = ""})};
+    open(ready + QList<TonwickReport>{privateOne, publishedOne}, ready);
+    EXPECT_EQ(sheet->size(), QSize(560, 510));
+    EXPECT_EQ(rows("readyRow").size(), 3);
+    EXPECT_TRUE(shows("keyBlock"));
+    EXPECT_EQ(part<QLineEdit>("publishReviewKey")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(part<QLineEdit>("publishReviewKey")->placeholderText(), "Paste your publishing key");
+    EXPECT_EQ(part<QPushButton>("publishButton")->text(), "Connect && Publish"); // "&&" shows as "&"
+    EXPECT_FALSE(part<QPushButton>("publishButton")->isEnabled());
+    EXPECT_TRUE(shows("statusCounts"));
+    EXPECT_EQ(part<SymbolLabel>("localOnlyCount")->text(), "1 local only");
+    EXPECT_EQ(part<SymbolLabel>("alreadyPublishedCount")->text(), "1 already published");
+    test::saveScreenshot(*sheet, "publishing-review-key");
+
+    // A key the service rejects: the reason under the field, the key kept.
+    services.server.enqueue(test::ScriptedAnswer::respond(401));
+    QTest::keyClicks(part<QLineEdit>("publishReviewKey"), publishingKey);
+    EXPECT_TRUE(part<QPushButton>("publishButton")->isEnabled());
+    QTest::keyClick(part<QLineEdit>("publishReviewKey"), Qt::Key_Return);
+    EXPECT_FALSE(part<QLineEdit>("publishReviewKey")->isEnabled());
+    ASSERT_TRUE(settles([&] { return !sheet->state().connecting(); }));
+    EXPECT_TRUE(shows("keyIssue"));
+    EXPECT_EQ(part<SymbolLabel>("keyIssue")->text(), "Tonwick rejected the publishing key.");
+    EXPECT_EQ(part<QLineEdit>("publishReviewKey")->text(), publishingKey);
+    EXPECT_TRUE(published.empty());
+    test::saveScreenshot(*sheet, "publishing-review-rejected");
+
+    // A confirmed key goes to the publish action.
+    services.server.enqueue(test::authorized());
+    part<QPushButton>("publishButton")->click();
+    ASSERT_TRUE(settles([&] { return !sheet->state().connecting(); }));
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_TRUE(published[0] == publishingKey);
+    EXPECT_FALSE(shows("keyIssue"));
+    EXPECT_EQ(part<QLineEdit>("publishReviewKey")->text(), "");
+}
+
+TEST_F(PublishingReviewTest, AStoredKeyPublishesAndIncompleteRowsOpenTheirReport) {
+    services.storeLocalKey();
+    TonwickReport incomplete = makeReport({.seed = "incomplete", .title = "Night Drive"});
+    incomplete.measurement.spectrum.reset();
+    const QList<TonwickReport> ready{makeReport({.seed = "one", .title = "Morning Light"})};
+    open(ready + QList<TonwickReport>{incomplete}, ready);
+    EXPECT_EQ(sheet->size(), QSize(560, 440));
+    EXPECT_FALSE(shows("keyBlock"));
+    EXPECT_FALSE(shows("keyActivity"));
+    EXPECT_EQ(part<QPushButton>("publishButton")->text(), "Publish 1 Report");
+    EXPECT_TRUE(part<QPushButton>("publishButton")->isEnabled());
+    test::saveScreenshot(*sheet, "publishing-review-ready");
+
+    part<QAbstractButton>("incompleteSegment")->click();
+    QCoreApplication::processEvents();
+    const QList<QWidget*> incompleteRows = rows("incompleteRow");
+    ASSERT_EQ(incompleteRows.size(), 1);
+    auto* row = static_cast<QAbstractButton*>(incompleteRows[0]);
+    EXPECT_EQ(test::part<QLabel>(row, "missingMeasurements")->text(), "Frequency spectrum");
+    EXPECT_EQ(row->accessibleDescription(), "Open this report in the catalogue");
+    test::saveScreenshot(*sheet, "publishing-review-incomplete");
+    row->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], incomplete);
+
+    part<QPushButton>("publishButton")->click();
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_TRUE(services.server.requests().isEmpty());
+}
+
+TEST_F(PublishingReviewTest, CloseAndEscapeDismissTheSheet) {
+    open({}, {});
+    part<QPushButton>("closeButton")->click();
+    EXPECT_EQ(sheet->result(), QDialog::Rejected);
+    EXPECT_FALSE(sheet->isVisible());
+    sheet->show();
+    QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(published.empty());
+}
+
+} // namespace
+} // namespace tonwick
