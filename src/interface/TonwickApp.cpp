@@ -5,6 +5,7 @@
 #include "platform/Cancellation.h"
 #include "platform/DiscMounter.h"
 #include "platform/PostedStart.h"
+#include "publishing/views/ConnectionSettings.h"
 #include "update/views/AppUpdateSettings.h"
 
 #include <QAction>
@@ -154,7 +155,7 @@ void TonwickApp::makeSettingsWindow() {
             content->setFixedSize(spec.size);
             break;
         case TonwickSettingsTab::publishing:
-            content = new QWidget;
+            content = new ConnectionSettings(*model_);
             content->setFixedSize(spec.size);
             break;
         case TonwickSettingsTab::updates:
@@ -163,10 +164,7 @@ void TonwickApp::makeSettingsWindow() {
             content->setFixedHeight(spec.size.height());
             break;
         }
-        const int index =
-            tabs_->addTab(content, icon(QString::fromLatin1(spec.symbol)), QString::fromLatin1(spec.title));
-        // The publishing settings arrive with their subsystem; until then their tab is disabled.
-        tabs_->setTabEnabled(index, spec.tab != TonwickSettingsTab::publishing);
+        tabs_->addTab(content, icon(QString::fromLatin1(spec.symbol)), QString::fromLatin1(spec.title));
     }
     layout->addWidget(tabs_);
     const auto fitTab = [this](int index) {

@@ -4,6 +4,7 @@
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"
 #include "interface/catalogue/ReportTables.h"
+#include "publishing/views/ConnectionSettings.h"
 #include "reports/ReportStorage.h"
 #include "support/Screenshot.h"
 #include "support/TestEnvironment.h"
@@ -51,7 +52,9 @@ TEST(TonwickAppTest, SettingsOpenOnTheRipFolderTabAtItsSize) {
     EXPECT_EQ(tabs->tabText(0), "Rip Folder");
     EXPECT_EQ(tabs->tabText(1), "Publishing");
     EXPECT_EQ(tabs->tabText(2), "Updates");
-    EXPECT_FALSE(tabs->isTabEnabled(1));
+    EXPECT_TRUE(tabs->isTabEnabled(1));
+    EXPECT_TRUE(qobject_cast<ConnectionSettings*>(tabs->widget(1)));
+    EXPECT_EQ(tabs->widget(1)->size(), QSize(520, 354));
     EXPECT_TRUE(tabs->isTabEnabled(2));
     EXPECT_EQ(tabs->currentWidget()->size(), QSize(505, 282));
     EXPECT_EQ(app.settingsWindow().width(), 505);

@@ -11,6 +11,7 @@
 #include "interface/common/DetailStyle.h"
 #include "interface/common/Icons.h"
 #include "publishing/CatalogueAddress.h"
+#include "publishing/views/PublishingReview.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -91,6 +92,8 @@ CatalogueWindow::CatalogueWindow(TonwickModel& model, QWidget* parent)
             search_->setText(state_.query());
     });
     connect(&state_, &CatalogueWindowState::chooseCDChanged, this, &CatalogueWindow::presentDiscChooser);
+    connect(&state_, &CatalogueWindowState::confirmPublishingChanged, this,
+            &CatalogueWindow::presentPublishingReview);
     connect(&state_, &CatalogueWindowState::editingChanged, this, &CatalogueWindow::presentEditSheet);
     connect(&state_, &CatalogueWindowState::removingChanged, this, &CatalogueWindow::presentRemovalAlert);
     refreshFrame();
@@ -165,6 +168,7 @@ void CatalogueWindow::makeToolbar() {
     connect(analyzeCD_, &QAction::triggered, this, [this] { state_.setChooseCD(true); });
     publish_ = button(QStringLiteral("Publish to Tonwick"), QStringLiteral("arrow.up.circle"),
                       QStringLiteral("Review reports before publishing to Tonwick"));
+    connect(publish_, &QAction::triggered, this, [this] { state_.setConfirmPublishing(true); });
     website_ = button(QStringLiteral("Open Tonwick Website"), QStringLiteral("globe"),
                       QStringLiteral("Open the public Tonwick catalogue"));
     connect(website_, &QAction::triggered, this, [] { QDesktopServices::openUrl(defaultBaseURL()); });
@@ -201,8 +205,7 @@ void CatalogueWindow::refreshFrame() {
     searchAction_->setVisible(catalogue);
     analyzeFiles_->setEnabled(!busy_);
     analyzeCD_->setEnabled(!busy_);
-    // The publishing review arrives with publishing support.
-    publish_->setEnabled(false);
+    publish_->setEnabled(!busy_);
     emptyAnalyzeFiles_->setEnabled(!busy_);
     emptyAnalyzeCD_->setEnabled(!busy_);
 }
@@ -240,6 +243,36 @@ void CatalogueWindow::presentDiscChooser() {
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (discChooser_ == sheet)
             state_.setChooseCD(false);
+    });
+    sheet->open();
+}
+
+void CatalogueWindow::presentPublishingReview() {
+    if (!state_.confirmPublishing()) {
+        if (publishingReview_) {
+            publishingReview_->disconnect(this);
+            publishingReview_->close();
+        }
+        return;
+    }
+    if (publishingReview_)
+        return;
+    TonwickModel& library = model();
+    // Both actions close the sheet first, through confirmPublishing.
+    auto* sheet = new PublishingReview(
+        library.reports(), library.publishableReports(),
+        [this](TonwickReport report) { state_.showReviewedReport(report); },
+        [this](QString key) { state_.publishReviewedReports(std::move(key)); }, library.publishingKeys(),
+        library.connection(), this);
+    sheet->setObjectName(QStringLiteral("publishingReview"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    publishingReview_ = sheet;
+    connect(&library, &TonwickModel::reportsChanged, sheet, [sheet, &library] {
+        sheet->state().setReports(library.reports(), library.publishableReports());
+    });
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (publishingReview_ == sheet)
+            state_.setConfirmPublishing(false);
     });
     sheet->open();
 }

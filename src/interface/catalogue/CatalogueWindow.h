@@ -1,8 +1,8 @@
 #pragma once
 // The catalogue window: the status strip above the main area, which shows the loading indicator, the empty
 // state or the catalogue panes; the toolbar with the search field; the drop target for files and folders;
-// the disc chooser, the edit sheet and the removal confirmation. Every action ends in a model operation or a
-// state change.
+// the disc chooser, the edit sheet, the publishing review and the removal confirmation. Every action ends in
+// a model operation or a state change.
 
 #include "interface/catalogue/CatalogueWindowMainArea.h"
 #include "interface/catalogue/CatalogueWindowState.h"
@@ -51,6 +51,7 @@ private:
     void refreshContent();
     void presentDiscChooser();
     void presentEditSheet();
+    void presentPublishingReview();
     void presentRemovalAlert();
 
     CatalogueWindowState state_;
@@ -73,6 +74,7 @@ private:
     QPointer<QMessageBox> removalAlert_;
     QPointer<QDialog> discChooser_;
     QPointer<QDialog> editSheet_;
+    QPointer<QDialog> publishingReview_;
     bool busy_ = false;
 };
 

@@ -339,6 +339,18 @@ void CatalogueWindowState::showReviewedReport(const TonwickReport& report) {
     model_->setSelection({report.id});
 }
 
+void CatalogueWindowState::publishReviewedReports(QString key) {
+    setConfirmPublishing(false);
+    QList<TonwickReport> reports = model_->publishableReports();
+    if (reports.isEmpty())
+        return;
+    model_->startWork(
+        QStringLiteral("Publishing to Tonwick…"), false,
+        [model = model_, reports = std::move(reports), key = std::move(key)](std::stop_token token) {
+            return model->publishReports(reports, key, std::move(token));
+        });
+}
+
 void CatalogueWindowState::updateDropTarget(bool over) {
     setDropTarget(over && !model_->isBusy());
 }

@@ -118,6 +118,9 @@ public:
     void confirmRemoval();
     // Shows one report from the publishing review: all reports, tracks view, no search, that report selected.
     void showReviewedReport(const TonwickReport& report);
+    // The publishing review's publish action: closes the review and publishes the reports ready now with the
+    // key, unless none is ready (or the model is busy, where startWork refuses).
+    void publishReviewedReports(QString key);
 
     // A drag entered (true) or left (false) the main area.
     void updateDropTarget(bool over);

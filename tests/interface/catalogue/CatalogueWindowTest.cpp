@@ -384,9 +384,10 @@ TEST_F(CatalogueWindowTest, ReportDetailActionsOpenTheEditSheetAndTheSingleRemov
 }
 
 TEST(IconsTest, EverySymbolTheWindowUsesShipsAndDraws) {
-    for (const char* name : {"folder.badge.plus", "opticaldisc", "arrow.up.circle", "globe", "waveform.path",
-                             "magnifyingglass", "square.stack", "chevron.left", "exclamationmark.triangle",
-                             "checkmark.circle", "xmark.circle", "arrow.clockwise"}) {
+    for (const char* name :
+         {"folder.badge.plus", "opticaldisc", "arrow.up.circle", "globe", "waveform.path", "magnifyingglass",
+          "square.stack", "chevron.left", "exclamationmark.triangle", "checkmark.circle", "xmark.circle",
+          "arrow.clockwise", "chevron.right", "key", "lock"}) {
         const QIcon symbol = icon(QString::fromLatin1(name));
         ASSERT_FALSE(symbol.isNull()) << name;
         const QImage image = symbol.pixmap(QSize(24, 24)).toImage();
