@@ -110,7 +110,7 @@ TEST_F(ConnectionSettingsStateTest, AFailedConnectShowsWhyAndKeepsTheTypedKey) {
         state->submitKey();
         waitForTheOperation();
         EXPECT_EQ(state->issue(), c.issue);
-        EXPECT_EQ(state->key(), c.typed);
+        EXPECT_TRUE(state->key() == c.typed);
         EXPECT_FALSE(state->connected());
         EXPECT_FALSE(services.hasLocalKey());
     }

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace tonwick {
@@ -96,8 +97,15 @@ TEST_F(ConnectionSettingsTest, WithoutAKeyTheTabAsksForOneAndConnects) {
     EXPECT_EQ(part<SymbolLabel>("issueLabel")->text(), "Tonwick rejected the publishing key.");
     test::saveScreenshot(*tab, "publishing-tab-rejected");
 
-    services.server.enqueue(test::authorized());
+    // While the key is checked, nothing else can start.
+    services.server.enqueue(test::authorized().dripping(8, std::chrono::milliseconds(40)));
     part<QPushButton>("connectButton")->click();
+    ASSERT_TRUE(settles([&] { return services.server.requests().size() == 2; }));
+    EXPECT_FALSE(shows("issueLabel"));
+    EXPECT_FALSE(part<QLineEdit>("publishingKey")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>("connectButton")->isEnabled());
+    EXPECT_FALSE(part<QCheckBox>("automaticPublishingToggle")->isEnabled());
+    test::saveScreenshot(*tab, "publishing-tab-connecting");
     settle();
     EXPECT_FALSE(shows("issueLabel"));
     EXPECT_TRUE(shows("connectedLabel"));

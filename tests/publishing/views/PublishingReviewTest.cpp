@@ -99,7 +99,7 @@ TEST_F(PublishingReviewTest, WithoutAStoredKeyTheSheetAsksForOne) {
     ASSERT_TRUE(settles([&] { return !sheet->state().connecting(); }));
     EXPECT_TRUE(shows("keyIssue"));
     EXPECT_EQ(part<SymbolLabel>("keyIssue")->text(), "Tonwick rejected the publishing key.");
-    EXPECT_EQ(part<QLineEdit>("publishReviewKey")->text(), publishingKey);
+    EXPECT_TRUE(part<QLineEdit>("publishReviewKey")->text() == publishingKey);
     EXPECT_TRUE(published.empty());
     test::saveScreenshot(*sheet, "publishing-review-rejected");
 
@@ -141,6 +141,27 @@ TEST_F(PublishingReviewTest, AStoredKeyPublishesAndIncompleteRowsOpenTheirReport
     part<QPushButton>("publishButton")->click();
     ASSERT_EQ(published.size(), 1u);
     EXPECT_TRUE(services.server.requests().isEmpty());
+}
+
+TEST_F(PublishingReviewTest, WhileAKeyIsCheckedTheFieldWaitsAndClosingCancelsTheCheck) {
+    const QList<TonwickReport> ready{makeReport({.seed = "one", .title = "Morning Light"})};
+    open(ready, ready);
+    services.server.enqueue(test::ScriptedAnswer::silence());
+    QTest::keyClicks(part<QLineEdit>("publishReviewKey"), publishingKey);
+    QTest::keyClick(part<QLineEdit>("publishReviewKey"), Qt::Key_Return);
+    ASSERT_TRUE(settles([&] { return services.server.requests().size() == 1; }));
+    EXPECT_FALSE(part<QLineEdit>("publishReviewKey")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>("publishButton")->isEnabled());
+    EXPECT_TRUE(shows("keyActivity"));
+    EXPECT_EQ(part<BusyIndicator>("keyActivity")->accessibleName(), "Checking publishing key");
+    test::saveScreenshot(*sheet, "publishing-review-checking");
+
+    part<QPushButton>("closeButton")->click();
+    EXPECT_FALSE(sheet->state().connecting());
+    ASSERT_TRUE(settles([&] { return services.server.openConnections() == 0; }));
+    EXPECT_FALSE(sheet->state().keyIssue());
+    EXPECT_TRUE(published.empty());
+    EXPECT_FALSE(services.hasLocalKey());
 }
 
 TEST_F(PublishingReviewTest, CloseAndEscapeDismissTheSheet) {
