@@ -31,12 +31,19 @@ const char* describe(URLError::Code code) {
     return "The request failed";
 }
 
+// Qt's own text only adds to the sentence where the code alone does not say what went wrong.
+bool detailHelps(URLError::Code code) {
+    return code == URLError::Code::secureConnectionFailed || code == URLError::Code::unknown;
+}
+
 std::string message(URLError::Code code, const QUrl& url, const QString& detail) {
     QString text = QString::fromUtf8(describe(code));
     if (!url.host().isEmpty())
         text += " (" + url.host() + ")";
-    if (!detail.isEmpty())
+    if (!detail.isEmpty() && detailHelps(code))
         text += ": " + detail;
+    if (!text.endsWith('.'))
+        text += '.';
     return text.toStdString();
 }
 

@@ -62,11 +62,17 @@ TEST(TransportFailure, MapsEachReplyEndingOntoOneCode) {
             << (c.timeLimitStruck ? ", time limit struck" : "");
 }
 
-TEST(URLError, SaysWhatFailedAndWhere) {
-    const URLError error(C::cannotConnectToHost, QUrl("https://example.test/api?key=secret"),
-                         "Connection refused");
-    EXPECT_STREQ(error.what(), "Could not connect to the server (example.test): Connection refused");
-    EXPECT_EQ(error.code(), C::cannotConnectToHost);
+TEST(URLError, SaysWhatFailedAndWhereInOneSentence) {
+    const URLError refused(C::cannotConnectToHost, QUrl("https://example.test/api?key=secret"),
+                           "Connection refused");
+    EXPECT_STREQ(refused.what(), "Could not connect to the server (example.test).");
+    EXPECT_EQ(refused.code(), C::cannotConnectToHost);
+
+    const URLError untrusted(C::secureConnectionFailed, QUrl("https://example.test/"),
+                             "The issuer certificate of a locally looked up certificate could not be found");
+    EXPECT_STREQ(untrusted.what(),
+                 "A secure connection to the server could not be made (example.test): The "
+                 "issuer certificate of a locally looked up certificate could not be found.");
 }
 
 } // namespace
