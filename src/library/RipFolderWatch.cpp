@@ -151,7 +151,8 @@ QUrl ripFolderStateFile(const QUrl& reportsDirectory) {
 }
 
 std::optional<RipFolderWatch> loadRipFolderWatch(const QUrl& file) {
-    const std::optional<QByteArray> bytes = readFileIfPresent(localPathBytes(file));
+    const std::optional<QByteArray> bytes =
+        readRegularFileIfPresent(localPathBytes(file), maximumRipFolderStateFileSize);
     if (!bytes)
         return std::nullopt;
     return RipFolderWatch::fromJson(json::Json::parse(bytes->constBegin(), bytes->constEnd()));

@@ -71,7 +71,12 @@ QList<RipFolderWatch::Track> listRipTracks(const QUrl& folder,
 // The state file of a reports folder: "Rip Folder.json" in the folder's parent.
 QUrl ripFolderStateFile(const QUrl& reportsDirectory);
 
-// Reads the state file; none when it does not exist. Blocking; throws on any other read or decoding error.
+// Far above the state of any real rip folder: an entry takes some 150 bytes.
+inline constexpr qint64 maximumRipFolderStateFileSize = 64 * 1024 * 1024;
+
+// Reads the state file; none when it does not exist. Blocking; throws on any other read or decoding error,
+// and for anything but a regular file of at most maximumRipFolderStateFileSize bytes (a FIFO, a folder, a
+// link).
 std::optional<RipFolderWatch> loadRipFolderWatch(const QUrl& file);
 
 // Writes the state file atomically, creating its folder. Blocking; throws on failure, leaving the old file.

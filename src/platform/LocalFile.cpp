@@ -31,6 +31,46 @@ UnlinkedFile createUniqueFile(const QByteArray& folder, const QByteArray& prefix
     return {std::move(file), std::move(path)};
 }
 
+// No final link followed, and no wait for a writer: a FIFO opens at once and is then refused.
+constexpr int regularFileFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+// Reads an open file into `bytes` when it is a regular file of at most maximumSize bytes; otherwise, or when
+// a read fails, gives the error number that says why.
+int readBoundedRegularFile(const FileDescriptor& file, qint64 maximumSize, QByteArray& bytes) {
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return errno;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    if (!S_ISREG(status.st_mode))
+        return EINVAL;
+    if (status.st_size > maximumSize)
+        return EFBIG;
+    // One byte more than the size tells at once whether the file grew since fstat.
+    const auto cap = static_cast<qsizetype>(maximumSize);
+    bytes = QByteArray(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > cap)
+                return EFBIG;
+            bytes.resize(std::min(bytes.size() * 2, cap + 1));
+        }
+        const ssize_t count =
+            ::read(file.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return 0;
+}
+
 } // namespace
 
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
@@ -115,47 +155,25 @@ QByteArray readFile(const QByteArray& path) {
     return readAll(openForReading(path).get(), path);
 }
 
-std::optional<QByteArray> readFileIfPresent(const QByteArray& path) {
-    const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+std::optional<QByteArray> readRegularFileIfPresent(const QByteArray& path, qint64 maximumSize) {
+    const FileDescriptor file(::open(path.constData(), regularFileFlags));
     if (!file.isOpen()) {
         if (errno == ENOENT)
             return std::nullopt;
         throwFileError("cannot open the file", path, errno);
     }
-    return readAll(file.get(), path);
+    QByteArray bytes;
+    if (const int error = readBoundedRegularFile(file, maximumSize, bytes))
+        throwFileError("cannot read the file", path, error);
+    return bytes;
 }
 
 std::optional<QByteArray> readRegularFileAt(const FileDescriptor& folder, const QByteArray& name,
                                             qint64 maximumSize) {
-    const FileDescriptor file(
-        ::openat(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (!file.isOpen())
+    const FileDescriptor file(::openat(folder.get(), name.constData(), regularFileFlags));
+    QByteArray bytes;
+    if (!file.isOpen() || readBoundedRegularFile(file, maximumSize, bytes) != 0)
         return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumSize)
-        return std::nullopt;
-    // One byte more than the size tells at once whether the file grew since fstat.
-    const auto cap = static_cast<qsizetype>(maximumSize);
-    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > cap)
-                return std::nullopt;
-            bytes.resize(std::min(bytes.size() * 2, cap + 1));
-        }
-        const ssize_t count =
-            ::read(file.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (count == 0)
-            break;
-        filled += count;
-    }
-    bytes.truncate(filled);
     return bytes;
 }
 

@@ -66,8 +66,10 @@ QByteArray readAll(int descriptor, const QByteArray& name);
 
 QByteArray readFile(const QByteArray& path);
 
-// The whole file; none when there is no file at the path.
-std::optional<QByteArray> readFileIfPresent(const QByteArray& path);
+// The bytes of the regular file at `path`, opened as readRegularFileAt opens its entries, so a FIFO cannot
+// hang the read. None when nothing is at the path; throws naming the path for a symbolic link, a folder, a
+// FIFO or device, a file larger than maximumSize and a failed read.
+std::optional<QByteArray> readRegularFileIfPresent(const QByteArray& path, qint64 maximumSize);
 
 // The bytes of the entry `name` of an open folder when it is a regular file, no symbolic link and no larger
 // than maximumSize; none for anything else and on any failure. Opened non-blocking, so a FIFO cannot hang.

@@ -255,10 +255,23 @@ TEST(RipFolderStateFile, OtherKeysAreIgnored) {
     EXPECT_EQ(watch->handled, (QMap<QString, LocalFileStamp>{{"a.flac", {}}}));
 }
 
-TEST(RipFolderStateFile, UnreadableFileIsAnError) {
-    const QString path = freshFolder() + "/Rip Folder.json";
-    QDir().mkpath(path); // a folder where the file should be
-    EXPECT_THROW(loadRipFolderWatch(QUrl::fromLocalFile(path)), std::filesystem::filesystem_error);
+TEST(RipFolderStateFile, AnythingButARegularFileWithinTheCapIsAnErrorAndNeverWaits) {
+    const QString folder = freshFolder();
+    const QString valid = folder + "/valid.json";
+    writeFile(valid, R"({"folder":"file:///r","enabled":true,"handled":{}})");
+    const QString inFolder = freshFolder("folder") + "/Rip Folder.json";
+    QDir().mkpath(inFolder);
+    const QString fifo = freshFolder("fifo") + "/Rip Folder.json";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = freshFolder("link") + "/Rip Folder.json";
+    ASSERT_EQ(::symlink(QFile::encodeName(valid).constData(), QFile::encodeName(link).constData()), 0);
+    // Sparse, so the test writes nothing of it.
+    const QString huge = freshFolder("huge") + "/Rip Folder.json";
+    writeFile(huge, "{");
+    ASSERT_TRUE(QFile(huge).resize(maximumRipFolderStateFileSize + 1));
+    for (const QString& path : {inFolder, fifo, link, huge})
+        EXPECT_THROW(loadRipFolderWatch(QUrl::fromLocalFile(path)), std::filesystem::filesystem_error)
+            << path.toStdString();
 }
 
 TEST(RipFolderStateFile, FailedSaveKeepsTheOldFile) {

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tonwick {
 namespace {
 
@@ -130,6 +132,17 @@ TEST(TonwickModelLoading, BadStateFileIsTheRipIssueAndStaysOnDisk) {
     QFile file(t.stateFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bad);
+}
+
+TEST(TonwickModelLoading, AFifoAtTheStateFileEndsTheLoadWithTheRipIssue) {
+    test::ModelFixture t;
+    QDir().mkpath(QFileInfo(t.stateFile()).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(t.stateFile()).constData(), 0600), 0);
+    t.load();
+    EXPECT_FALSE(t.model->loading());
+    EXPECT_FALSE(t.model->ripWatch());
+    EXPECT_EQ(t.model->ripWatchIssue(),
+              QString("The rip folder settings couldn’t be read. Choose the folder again."));
 }
 
 } // namespace

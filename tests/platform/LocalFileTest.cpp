@@ -56,10 +56,16 @@ TEST_F(LocalFile, FailedAtomicWriteRemovesItsTemporaryFileAndKeepsWhatWasThere) 
     EXPECT_EQ(entries(), QList<QByteArray>{"occupied"});
 }
 
-TEST_F(LocalFile, ReadIfPresentTellsAMissingFileFromAnUnreadableOne) {
-    EXPECT_EQ(readFileIfPresent(path("missing")), std::nullopt);
+TEST_F(LocalFile, ReadIfPresentTellsAMissingFileFromAnUnusableOneAndNeverWaits) {
+    writeFileAtomically(path("small"), "12345");
+    writeFileAtomically(path("large"), "123456");
+    ASSERT_EQ(::symlink("small", path("link").constData()), 0);
+    ASSERT_EQ(::mkfifo(path("fifo").constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkdir(QFile::decodeName(path("folder"))));
-    EXPECT_THROW(readFileIfPresent(path("folder")), FileError);
+    EXPECT_EQ(readRegularFileIfPresent(path("small"), 5), QByteArray("12345"));
+    EXPECT_EQ(readRegularFileIfPresent(path("missing"), 5), std::nullopt);
+    for (const char* refused : {"large", "link", "fifo", "folder"})
+        EXPECT_THROW(readRegularFileIfPresent(path(refused), 5), FileError) << refused;
 }
 
 TEST_F(LocalFile, ReadRegularFileAtTakesOnlyRegularFilesWithinTheCap) {
