@@ -7,8 +7,6 @@
 #include "platform/LocalPath.h"
 #include "platform/TextOrder.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 namespace tonwick {
@@ -123,7 +121,7 @@ std::optional<QString> relativePath(const QUrl& file, const QUrl& folder) {
     }
     if (!path.startsWith(base))
         return std::nullopt;
-    return QFile::decodeName(path.mid(base.size()));
+    return losslessPathText(path.mid(base.size()));
 }
 
 QList<RipFolderWatch::Track> listRipTracks(const QUrl& folder,

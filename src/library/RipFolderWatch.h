@@ -59,7 +59,9 @@ template <typename Stamps> bool holdsTrack(const Stamps& stamps, const RipFolder
 }
 
 // The relative path of a file below a folder: a plain prefix test on the paths first, the file's
-// link-resolved path only when that fails; none when the file does not lie below the folder.
+// link-resolved path only when that fails; none when the file does not lie below the folder. The path is the
+// key of the file in the state file: its bytes as losslessPathText gives them, so names that are not UTF-8
+// keep keys of their own.
 std::optional<QString> relativePath(const QUrl& file, const QUrl& folder);
 
 // Every FLAC track below the folder with a known stamp, in the localised standard order of their relative

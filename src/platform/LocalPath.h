@@ -4,6 +4,7 @@
 // helpers only look at the bytes; they never ask the file system.
 
 #include <QByteArray>
+#include <QString>
 #include <QUrl>
 
 namespace tonwick {
@@ -28,5 +29,10 @@ QByteArray childPath(const QByteArray& folder, const QByteArray& name);
 
 // "." and ".." resolved and repeated "/" collapsed, without touching links; no trailing "/".
 QByteArray standardizedPath(const QByteArray& path);
+
+// Path bytes as text without loss: valid UTF-8 as it reads, and each byte that belongs to no valid UTF-8
+// sequence as U+0000 followed by its two upper-case hexadecimal digits ("caf\xE9" gives "caf", U+0000, "E9").
+// No path holds U+0000, so distinct paths give distinct texts and a UTF-8 path is its own text.
+QString losslessPathText(const QByteArray& path);
 
 } // namespace tonwick

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cstdio>
+
 namespace tonwick::test {
 namespace {
 
@@ -105,6 +107,23 @@ TEST_F(RipFolderMonitor, ANewTrackIsAnalysedOnceTwoScansSawItUnchanged) {
     EXPECT_EQ(model().reports().size(), 1);
     EXPECT_EQ(model().status(), "1 report saved.");
     expectOnlyTwelveSecondSleeps();
+}
+
+TEST_F(RipFolderMonitor, TracksWhoseNamesDifferOnlyInBytesThatAreNotUtf8StayHandled) {
+    for (const QByteArray& name : {QByteArray("caf\xe9.flac"), QByteArray("caf\xe8.flac")}) {
+        makeTone(root + "/made.flac", name.endsWith("\xe9.flac") ? 1 : 2, 440);
+        ASSERT_EQ(::rename(QFile::encodeName(root + "/made.flac").constData(),
+                           (QFile::encodeName(rips) + "/" + name).constData()),
+                  0);
+    }
+    chooseRips();
+    ASSERT_EQ(model().ripWatch()->handled.size(), 2);
+    const std::optional<RipFolderWatch> chosen = savedWatch();
+    for (int i = 0; i < 3; ++i)
+        scan();
+    EXPECT_TRUE(model().reports().isEmpty());
+    EXPECT_EQ(model().status(), "Watching Rips for new FLAC tracks.");
+    EXPECT_EQ(savedWatch(), chosen);
 }
 
 TEST_F(RipFolderMonitor, AGrowingFileWaitsUntilItStopsChangingAndAnEmptyOneIsNeverExamined) {

@@ -217,6 +217,34 @@ TEST(RipFolderStateFile, RoundTripKeepsScannedStampsBitForBit) {
     EXPECT_EQ(loadRipFolderWatch(file), watch);
 }
 
+TEST(RipFolderStateFile, NamesThatAreNotUtf8KeepKeysOfTheirOwnAndUtf8NamesAreWrittenAsTheyAre) {
+    const QString root = freshFolder();
+    writeFile(root + "/Öl & Ü.flac");
+    // Two names that differ only in a byte that is not UTF-8.
+    for (const QByteArray& name : {QByteArray("caf\xe9.flac"), QByteArray("caf\xe8.flac")}) {
+        writeFile(root + "/made.flac");
+        ASSERT_EQ(::rename(QFile::encodeName(root + "/made.flac").constData(),
+                           (QFile::encodeName(root) + "/" + name).constData()),
+                  0);
+    }
+    const QList<RipFolderWatch::Track> tracks = list(root);
+    ASSERT_EQ(tracks.size(), 3);
+    const RipFolderWatch watch = RipFolderWatch::watching(QUrl::fromLocalFile(root), tracks);
+    EXPECT_EQ(watch.handled.size(), 3);
+    for (const auto& track : tracks)
+        EXPECT_TRUE(watch.isHandled(track));
+
+    const QString file = freshFolder("state") + "/Rip Folder.json";
+    saveRipFolderWatch(watch, QUrl::fromLocalFile(file));
+    EXPECT_EQ(loadRipFolderWatch(QUrl::fromLocalFile(file)), watch);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("\"\xc3\x96l & \xc3\x9c.flac\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains(R"("caf\u0000E9.flac")")) << text.toStdString();
+    EXPECT_TRUE(text.contains(R"("caf\u0000E8.flac")")) << text.toStdString();
+}
+
 TEST(RipFolderStateFile, MissingFileGivesNoWatch) {
     EXPECT_EQ(loadRipFolderWatch(QUrl::fromLocalFile(freshFolder() + "/Rip Folder.json")), std::nullopt);
 }
