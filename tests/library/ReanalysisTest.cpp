@@ -82,6 +82,19 @@ TEST_F(Reanalysis, ALocatedFileIsVerifiedEvenWhenItIsTheRecordedOne) {
     EXPECT_EQ(harness.listed(original.id)->originalFile, QUrl::fromLocalFile(moved));
 }
 
+TEST_F(Reanalysis, ALocatedFileWhoseNameIsNotUtf8IsReadUnderItsOwnName) {
+    const QByteArray moved = QFile::encodeName(folder) + "/caf\xe9.flac";
+    ASSERT_EQ(::rename(QFile::encodeName(track).constData(), moved.constData()), 0);
+    harness.model->chooseOriginalFile(original);
+    harness.chooser->answer(QList<QUrl>{fileUrlFromPathBytes(moved)});
+    ASSERT_TRUE(harness.model->progress());
+    EXPECT_EQ(harness.model->progress()->action, "Verifying the original file…");
+    ASSERT_TRUE(waitUntilIdle(*harness.model, 60000));
+    EXPECT_EQ(harness.model->issue(), std::nullopt);
+    EXPECT_EQ(harness.model->status(), "1 report saved.");
+    EXPECT_EQ(localPathBytes(*harness.listed(original.id)->originalFile), moved);
+}
+
 TEST_F(Reanalysis, ALocatedFileWithAnotherFingerprintIsRefused) {
     reanalyze(QUrl::fromLocalFile(other), "Verifying the original file…");
     EXPECT_EQ(harness.model->issue(),
