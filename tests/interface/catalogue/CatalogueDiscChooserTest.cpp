@@ -79,7 +79,10 @@ TEST_F(CatalogueDiscChooser, TheEmptyStateButtonPresentsTheSheetWhoseAnalysisClo
         if (app->model().progress() && !sheetRequestedAtStart)
             sheetRequestedAtStart = window.state().chooseCD();
     });
-    test::part<QPushButton>(*chooser(), "analyzeButton")->click();
+    // A mount elsewhere refreshes the list, which disables the button until the refresh ends.
+    auto* analyze = test::part<QPushButton>(*chooser(), "analyzeButton");
+    ASSERT_TRUE(waitUntil([&] { return analyze->isEnabled(); }));
+    analyze->click();
     EXPECT_EQ(sheetRequestedAtStart, false);
     EXPECT_EQ(app->model().progress()->action, "Preparing audio CD…");
     ASSERT_TRUE(waitUntil([&] { return !chooser(); }));
