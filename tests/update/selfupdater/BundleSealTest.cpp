@@ -2,6 +2,7 @@
 
 #include "BundleFixtures.h"
 #include "SealFixtures.h"
+#include "platform/LocalFolder.h"
 #include "support/TestEnvironment.h"
 #include "update/selfupdater/BundleSignature.h"
 #include "update/selfupdater/SealError.h"
@@ -48,7 +49,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         test::writeSealedBundle(bundle, &sealKey.key);
     }
-    void TearDown() override { QDir(folder).removeRecursively(); }
+    // Names are raw bytes here, some of them no UTF-8, which QDir cannot remove.
+    void TearDown() override { removeFolderTree(QFile::encodeName(folder)); }
 
     // The reason the full check gives, or the empty text when the bundle passes.
     std::string failure(const SealTrust& trust, const QString& teamID = test::testTeamID,
