@@ -335,5 +335,25 @@ TEST(HttpClient, ProgressOfABodyWithoutALengthHasNoTotal) {
     EXPECT_EQ(totals, QList<qint64>(totals.size(), -1));
 }
 
+// Qt's client now and then repeats a request whose answer ended with its connection; the test server then
+// answers the repeat alike without recording it, and still wants an answer of its own for any other request.
+TEST(ScriptedHttpServer, ARepeatOfARequestAnsweredUpToTheCloseGetsTheSameAnswerUnrecorded) {
+    ScriptedHttpServer server;
+    const QByteArray answer = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end";
+    server.enqueue(ScriptedAnswer::closeEarly(answer));
+    server.enqueue(ScriptedAnswer::respond(200, {}, "other"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto outcome =
+            waitForOutcome(HttpClient(HttpProfile::releaseFeed()).send(get(server.url("/a"))));
+        ASSERT_TRUE(outcome.value);
+        EXPECT_EQ(outcome.value->body, "until the end");
+    }
+    EXPECT_EQ(server.requests().size(), 1);
+    const auto other = waitForOutcome(HttpClient(HttpProfile::releaseFeed()).send(get(server.url("/b"))));
+    ASSERT_TRUE(other.value);
+    EXPECT_EQ(other.value->body, "other");
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
 } // namespace
 } // namespace tonwick

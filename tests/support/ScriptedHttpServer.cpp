@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 namespace tonwick::test {
@@ -57,13 +58,39 @@ ScriptedAnswer ScriptedAnswer::dripping(qsizetype bytesPerInterval, std::chrono:
     return std::move(*this);
 }
 
+namespace {
+
+// A whole answer whose end is the end of its connection: a head, and neither a length nor an encoding.
+bool endsWithItsConnection(const ScriptedAnswer& answer) {
+    const qsizetype headEnd = answer.bytes.indexOf("\r\n\r\n");
+    if (!answer.closeAfterwards || headEnd < 0)
+        return false;
+    const QByteArray head = answer.bytes.left(headEnd).toLower();
+    return !head.contains("\ncontent-length:") && !head.contains("\ntransfer-encoding:");
+}
+
+bool sameRequest(const RecordedRequest& a, const RecordedRequest& b) {
+    return a.method == b.method && a.target == b.target && a.body == b.body;
+}
+
+} // namespace
+
 struct ScriptedHttpServer::Private {
     class Connection;
+
+    // Qt's HTTP client sometimes sends a request once more on a fresh connection after it has read an
+    // answer that ended with its connection. Such a repeat gets the same answer and is not recorded, so
+    // that what a test sees does not depend on whether the client repeated itself.
+    struct Repeatable {
+        RecordedRequest request;
+        ScriptedAnswer answer;
+    };
 
     std::unique_ptr<QTcpServer> listener;
     QString scheme;
     std::deque<ScriptedAnswer> answers;
     QList<RecordedRequest> requests;
+    std::optional<Repeatable> repeatable;
     int openConnections = 0;
 };
 
@@ -106,6 +133,10 @@ private:
                 return;
             request.body = buffer_.mid(headEnd + 4, length);
             buffer_.remove(0, end);
+            if (server_.repeatable && sameRequest(request, server_.repeatable->request)) {
+                play(server_.repeatable->answer);
+                continue;
+            }
             server_.requests.append(request);
             if (server_.answers.empty()) {
                 ADD_FAILURE() << "no scripted answer for " << request.method.toStdString() << " "
@@ -115,6 +146,10 @@ private:
             }
             ScriptedAnswer answer = std::move(server_.answers.front());
             server_.answers.pop_front();
+            if (endsWithItsConnection(answer))
+                server_.repeatable = Private::Repeatable{request, answer};
+            else
+                server_.repeatable.reset();
             play(std::move(answer));
         }
     }
