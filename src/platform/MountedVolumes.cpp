@@ -1,22 +1,45 @@
 #include "platform/MountedVolumes.h"
 
 #include <QPointer>
-#include <QSet>
 
+#include <set>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 namespace tonwick {
 namespace {
 
-QSet<qint64> mountIDs(const QList<MountedVolume>& volumes) {
-    QSet<qint64> ids;
+using VolumeKey = std::tuple<qint64, QByteArray, QByteArray, QByteArray>;
+
+VolumeKey keyOf(const MountedVolume& volume) {
+    return {volume.mountID, volume.mountPoint, volume.fileSystemType, volume.source};
+}
+
+std::set<VolumeKey> keysOf(const QList<MountedVolume>& volumes) {
+    std::set<VolumeKey> keys;
     for (const MountedVolume& volume : volumes)
-        ids.insert(volume.mountID);
-    return ids;
+        keys.insert(keyOf(volume));
+    return keys;
 }
 
 } // namespace
+
+MountTableChanges mountTableChanges(const QList<MountedVolume>& previous,
+                                    const QList<MountedVolume>& current) {
+    const std::set<VolumeKey> previousKeys = keysOf(previous);
+    const std::set<VolumeKey> currentKeys = keysOf(current);
+    MountTableChanges changes;
+    for (const MountedVolume& volume : previous) {
+        if (!currentKeys.contains(keyOf(volume)))
+            changes.unmounted.append(volume);
+    }
+    for (const MountedVolume& volume : current) {
+        if (!previousKeys.contains(keyOf(volume)))
+            changes.mounted.append(volume);
+    }
+    return changes;
+}
 
 MountedVolumes::MountedVolumes(MountTable table, QObject* parent)
     : QObject(parent)
@@ -36,17 +59,15 @@ void MountedVolumes::tableChanged() {
         // The next change reads again; until then the previous reading stands.
         return;
     }
-    const QList<MountedVolume> previous = std::exchange(last_, current);
-    const QSet<qint64> previousIDs = mountIDs(previous);
-    const QSet<qint64> currentIDs = mountIDs(current);
+    const MountTableChanges changes = mountTableChanges(std::exchange(last_, current), current);
     // A receiver may destroy this object; the loops then stop.
     const QPointer<MountedVolumes> alive(this);
-    for (const MountedVolume& volume : previous) {
-        if (alive && !currentIDs.contains(volume.mountID))
+    for (const MountedVolume& volume : changes.unmounted) {
+        if (alive)
             emit volumeUnmounted(volume);
     }
-    for (const MountedVolume& volume : current) {
-        if (alive && !previousIDs.contains(volume.mountID))
+    for (const MountedVolume& volume : changes.mounted) {
+        if (alive)
             emit volumeMounted(volume);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Mount and unmount notifications. The kernel marks the mount table changed on every mount and unmount;
-// each time, the table is read again and compared with the previous reading, entry by mount id. Lives on a
-// thread with an event loop (the GUI thread).
+// each time, the table is read again and compared with the previous reading. Lives on a thread with an event
+// loop (the GUI thread).
 
 #include "platform/LocalFile.h"
 #include "platform/MountTable.h"
@@ -12,6 +12,19 @@
 #include <memory>
 
 namespace tonwick {
+
+struct MountTableChanges {
+    // In the order of the previous reading.
+    QList<MountedVolume> unmounted;
+    // In the order of the current reading.
+    QList<MountedVolume> mounted;
+};
+
+// The entries that left the table and those that joined it between two readings. Entries are told apart by
+// all their values, not the mount id alone: the kernel hands a freed id to the next mount at once, so one
+// id may stand for an unmounted volume in one reading and a new one in the next.
+MountTableChanges mountTableChanges(const QList<MountedVolume>& previous,
+                                    const QList<MountedVolume>& current);
 
 class MountedVolumes : public QObject {
     Q_OBJECT

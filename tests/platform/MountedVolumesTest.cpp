@@ -77,6 +77,21 @@ TEST(MountedVolumes, SignalsMountsAndUnmountsOfTheProcesssTable) {
     EXPECT_EQ(signalledAt(mounted, mountPoint).size(), 1);
 }
 
+TEST(MountedVolumes, ChangesAreToldByEveryValueSinceMountIDsAreReusedAtOnce) {
+    const MountedVolume root{21, "/", "ext4", "/dev/sda1"};
+    const MountedVolume disc{530, "/run/user/0/Tonwick/Discs/Audio CD", "fuse.cddafs", "/dev/sr0"};
+    const MountedVolume scratch{530, "/tmp/Scratch", "tmpfs", "tonwick-test"};
+    const MountedVolume usb{531, "/media/usb", "vfat", "/dev/sdb1"};
+
+    const MountTableChanges reused = mountTableChanges({root, disc}, {root, scratch, usb});
+    EXPECT_EQ(reused.unmounted, QList<MountedVolume>{disc});
+    EXPECT_EQ(reused.mounted, (QList<MountedVolume>{scratch, usb}));
+
+    const MountTableChanges none = mountTableChanges({root, disc}, {disc, root});
+    EXPECT_TRUE(none.unmounted.isEmpty());
+    EXPECT_TRUE(none.mounted.isEmpty());
+}
+
 TEST(MountedVolumes, ATableThatCannotBeOpenedIsAnError) {
     QTemporaryDir folder;
     EXPECT_THROW(MountedVolumes(MountTable(QFile::encodeName(folder.path() + "/mountinfo"))),
