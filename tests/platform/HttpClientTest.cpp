@@ -186,10 +186,14 @@ TEST(HttpClient, EveryCheckedHopIsOfferedAndTheNumberOfHopsIsBounded) {
 TEST(HttpClient, TheIdleLimitEndsASilentExchangeAndTheTotalLimitASlowOne) {
     HttpProfile idleOnly = HttpProfile::releaseFeed();
     idleOnly.idleTimeout = 300ms;
+    // Far longer than the pause between two portions, so that a test process held up under load still
+    // sees data moving, and shorter than the whole answer.
+    HttpProfile longIdle = HttpProfile::releaseFeed();
+    longIdle.idleTimeout = 1000ms;
     HttpProfile idleAndTotal = HttpProfile::catalogueService();
     idleAndTotal.idleTimeout = 300ms;
     idleAndTotal.totalTimeout = 250ms;
-    const QByteArray body(100, 'x');
+    const QByteArray body(300, 'x');
     const auto slowAnswer = [&body] { return ScriptedAnswer::respond(200, {}, body).dripping(10, 40ms); };
 
     {
@@ -202,7 +206,7 @@ TEST(HttpClient, TheIdleLimitEndsASilentExchangeAndTheTotalLimitASlowOne) {
         // Data that keeps moving is no idle wait.
         ScriptedHttpServer server;
         server.enqueue(slowAnswer());
-        const auto outcome = waitForOutcome(HttpClient(idleOnly).send(get(server.url())));
+        const auto outcome = waitForOutcome(HttpClient(longIdle).send(get(server.url())));
         ASSERT_TRUE(outcome.value);
         EXPECT_EQ(outcome.value->body, body);
     }
