@@ -100,25 +100,10 @@ struct Search {
 class SecretServiceKeyStore final : public KeyStore {
 public:
     KeyStatus update(const KeyItem& item, const QByteArray& data) override {
-        if (item.synchronizable)
-            return KeyStatus::notAvailable;
-        auto service = open();
-        if (!service)
-            return KeyStatus::notAvailable;
-        Search found = search(service.get(), item, SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
-        if (found.status != KeyStatus::success)
-            return found.status;
-        if (found.items.empty())
-            return KeyStatus::itemNotFound;
-        if (found.anyLocked())
-            return KeyStatus::interactionNotAllowed;
         const ValuePointer value = valueOf(data);
-        for (const auto& existing : found.items) {
-            GError* error = nullptr;
-            if (!secret_item_set_secret_sync(existing.get(), value.get(), nullptr, &error))
-                return statusOf(*ErrorPointer(error));
-        }
-        return KeyStatus::success;
+        return changeEveryItem(item, [&value](SecretItem* existing, GError** error) {
+            return secret_item_set_secret_sync(existing, value.get(), nullptr, error);
+        });
     }
 
     KeyStatus add(const KeyItem& item, const QByteArray& data) override {
@@ -179,6 +164,15 @@ public:
     }
 
     KeyStatus remove(const KeyItem& item) override {
+        return changeEveryItem(item, [](SecretItem* existing, GError** error) {
+            return secret_item_delete_sync(existing, nullptr, error);
+        });
+    }
+
+private:
+    // Applies the change to every item of the query, unlocking them first (which may ask the user);
+    // itemNotFound when there is none, interactionNotAllowed when one stays locked.
+    template <typename Change> static KeyStatus changeEveryItem(const KeyItem& item, Change change) {
         if (item.synchronizable)
             return KeyStatus::notAvailable;
         auto service = open();
@@ -193,13 +187,12 @@ public:
             return KeyStatus::interactionNotAllowed;
         for (const auto& existing : found.items) {
             GError* error = nullptr;
-            if (!secret_item_delete_sync(existing.get(), nullptr, &error))
+            if (!change(existing.get(), &error))
                 return statusOf(*ErrorPointer(error));
         }
         return KeyStatus::success;
     }
 
-private:
     // Any failure to reach the service (no session bus, nobody owning the name, activation failing) means
     // there is no store to answer.
     static GObjectPointer<SecretService> open() {
