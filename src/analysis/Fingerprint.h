@@ -2,6 +2,7 @@
 // The SHA-256 fingerprint of a file, guarded by the file's stamp: the file must match the stamp before and
 // after its bytes are read. One routine for the analysis, the reanalysis and the rip-folder tracks.
 
+#include "platform/Digest.h"
 #include "platform/LocalFileStamp.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@
 namespace tonwick {
 
 // Bytes per read while hashing.
-inline constexpr qsizetype fingerprintChunkBytes = 1048576;
+inline constexpr qsizetype fingerprintChunkBytes = digestChunkBytes;
 
 // Confirms that the file at the URL's path is still a regular file with the stamp's size and date; throws
 // UserFacingError "The file changed during analysis. …" when not, the platform error when unreadable.

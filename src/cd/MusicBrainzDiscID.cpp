@@ -1,6 +1,6 @@
 #include "cd/MusicBrainzDiscID.h"
 
-#include "cd/Digest.h"
+#include "platform/Digest.h"
 
 #include <QByteArray>
 

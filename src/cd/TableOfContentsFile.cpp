@@ -1,6 +1,6 @@
 #include "cd/TableOfContentsFile.h"
 
-#include "cd/Digest.h"
+#include "platform/Digest.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalPath.h"
 

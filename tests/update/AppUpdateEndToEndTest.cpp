@@ -1,6 +1,7 @@
 #include "update/AppUpdate.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Digest.h"
 #include "support/HttpsTestRig.h"
 #include "support/TestEnvironment.h"
 #include "support/ZipWriter.h"
@@ -13,7 +14,6 @@
 #include "update/selfupdater/ReleaseTrust.h"
 #include "update/selfupdater/SealFixtures.h"
 #include "update/selfupdater/SelfUpdateSchedule.h"
-#include "update/selfupdater/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,12 +59,10 @@ TEST(AppUpdateEndToEnd, AnAcceptedReleaseIsDownloadedVerifiedAndHandedToTheSwapS
     test::ZipWriter zip;
     zip.addTree(release, "Tonwick.app");
     const QByteArray archive = zip.finish();
-    Sha256 checksum;
-    checksum.add(archive);
     const QByteArray record = R"({"version": "2.1",
         "url": "https://downloads.larkmoor.org/utilities/tonwick/2.1/Tonwick-2.1.zip",
         "notes": "Sealed at test time.", "sha256": ")" +
-                              checksum.finishHex() + "\"}";
+                              digestOf(archive, DigestAlgorithm::sha256).toHex() + "\"}";
 
     test::HttpsTestRig rig{{"larkmoor.org", "*.larkmoor.org"}};
     rig.server.enqueue(ScriptedAnswer::respond(200, {{"Content-Type", "application/json"}}, record));

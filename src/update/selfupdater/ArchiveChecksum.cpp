@@ -1,10 +1,10 @@
 #include "update/selfupdater/ArchiveChecksum.h"
 
 #include "platform/Cancellation.h"
+#include "platform/Digest.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalPath.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
-#include "update/selfupdater/Sha256.h"
 
 #include <algorithm>
 
@@ -19,14 +19,8 @@ bool isWellFormedSHA256(QStringView text) {
 
 void verifyChecksumOfOpenFile(int descriptor, const QByteArray& name, const QString& expected,
                               std::stop_token token) {
-    constexpr qsizetype chunkSize = 1048576;
-    QByteArray buffer(chunkSize, Qt::Uninitialized);
-    Sha256 hash;
-    while (const std::size_t count = readSome(descriptor, buffer.data(), chunkSize, name)) {
-        throwIfCancelled(token);
-        hash.add(QByteArrayView(buffer.constData(), static_cast<qsizetype>(count)));
-    }
-    if (QString::fromLatin1(hash.finishHex()) != expected.toLower())
+    const QByteArray digest = sha256OfOpenFile(descriptor, name, [&token] { throwIfCancelled(token); });
+    if (QString::fromLatin1(digest.toHex()) != expected.toLower())
         throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::checksum);
 }
 

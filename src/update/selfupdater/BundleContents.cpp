@@ -1,11 +1,11 @@
 #include "update/selfupdater/BundleContents.h"
 
+#include "platform/Digest.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalPath.h"
 #include "platform/NoFollowWalk.h"
 #include "update/selfupdater/BundleLinks.h"
 #include "update/selfupdater/SealError.h"
-#include "update/selfupdater/Sha256.h"
 
 #include <QString>
 
@@ -15,22 +15,12 @@
 namespace tonwick::QorvelSelfUpdater {
 namespace {
 
-constexpr qsizetype chunkSize = 1048576;
-
 std::string quoted(const QByteArray& path) {
     return "\"" + QString::fromUtf8(path).toStdString() + "\"";
 }
 
 bool isUtf8(const QByteArray& bytes) {
     return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
-QByteArray hashContents(int descriptor, const QByteArray& path, QByteArray& buffer) {
-    Sha256 hash;
-    while (const std::size_t count =
-               readSome(descriptor, buffer.data(), static_cast<size_t>(buffer.size()), path))
-        hash.add(QByteArrayView(buffer.constData(), static_cast<qsizetype>(count)));
-    return hash.finishHex();
 }
 
 // The whole file when it holds at most `limit` bytes.
@@ -76,7 +66,7 @@ public:
         case WalkedEntry::Kind::regularFile:
             item.type = SealedItem::Type::file;
             item.size = entry.size;
-            item.sha256 = hashContents(contents, childPath(root_, path), buffer_);
+            item.sha256 = sha256OfOpenFile(contents, childPath(root_, path)).toHex();
             item.executable = entry.ownerExecutable;
             break;
         case WalkedEntry::Kind::symbolicLink:
@@ -116,7 +106,6 @@ private:
     }
 
     QByteArray root_;
-    QByteArray buffer_{chunkSize, Qt::Uninitialized};
     BundleContents result_;
     std::map<QByteArray, QByteArray> links_;
 };

@@ -1,6 +1,7 @@
 #include "update/selfupdater/OneStepInstall.h"
 #include "InstallFixtures.h"
 #include "SealFixtures.h"
+#include "platform/Digest.h"
 #include "platform/LocalPath.h"
 #include "support/HttpsTestRig.h"
 #include "support/TaskOutcome.h"
@@ -9,7 +10,6 @@
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/PrepareManagedApp.h"
 #include "update/selfupdater/ReleaseTrust.h"
-#include "update/selfupdater/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +31,7 @@ const QString teamID = QString::fromUtf8(defaultTeamID.data(), static_cast<qsize
 const QUrl releaseURL("https://downloads.larkmoor.org/utilities/tonwick/2.0/Tonwick-2.0.zip");
 
 QString checksumOf(const QByteArray& bytes) {
-    Sha256 hash;
-    hash.add(bytes);
-    return QString::fromLatin1(hash.finishHex());
+    return QString::fromLatin1(digestOf(bytes, DigestAlgorithm::sha256).toHex());
 }
 
 QUrl urlOf(const QString& path) {

@@ -3,6 +3,7 @@
 #include "BundleFixtures.h"
 #include "SealFixtures.h"
 #include "platform/Cancellation.h"
+#include "platform/Digest.h"
 #include "platform/HttpError.h"
 #include "support/HttpsTestRig.h"
 #include "support/TaskOutcome.h"
@@ -11,7 +12,6 @@
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/ReleaseTrust.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
-#include "update/selfupdater/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,9 +36,7 @@ QString teamID() {
 }
 
 QString checksumOf(const QByteArray& bytes) {
-    Sha256 hash;
-    hash.add(bytes);
-    return QString::fromLatin1(hash.finishHex());
+    return QString::fromLatin1(digestOf(bytes, DigestAlgorithm::sha256).toHex());
 }
 
 template <typename Error>
