@@ -1,5 +1,7 @@
 #include "cd/MusicBrainzDiscID.h"
 
+#include "TableOfContentsEntries.h"
+
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -8,15 +10,9 @@ namespace {
 
 using Table = InspectorDiscSource::TableOfContents;
 using Session = Table::Session;
-using Track = Table::Track;
 
-Track audio(std::int64_t number, std::int64_t start) {
-    return {number, start, false, std::nullopt};
-}
-
-Track data(std::int64_t number, std::int64_t start) {
-    return {number, start, true, std::nullopt};
-}
+using test::audio;
+using test::data;
 
 TEST(MusicBrainzDiscID, MatchesIndependentlyComputedIDs) {
     struct Case {

@@ -1,5 +1,7 @@
 #include "cd/TrackDurations.h"
 
+#include "TableOfContentsEntries.h"
+
 #include <gtest/gtest.h>
 
 namespace tonwick {
@@ -7,15 +9,9 @@ namespace {
 
 using Table = InspectorDiscSource::TableOfContents;
 using Session = Table::Session;
-using Track = Table::Track;
 
-Track audio(std::int64_t number, std::int64_t start) {
-    return {number, start, false, std::nullopt};
-}
-
-Track data(std::int64_t number, std::int64_t start) {
-    return {number, start, true, std::nullopt};
-}
+using test::audio;
+using test::data;
 
 TEST(TrackDurations, SpansBetweenStartBlocks) {
     struct Case {
