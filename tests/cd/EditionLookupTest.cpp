@@ -7,6 +7,7 @@
 #include "platform/HttpProfile.h"
 #include "support/ManualSleeper.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -57,31 +58,7 @@ ScriptedAnswer busy(int status, std::optional<QByteArray> retryAfter = std::null
     return ScriptedAnswer::respond(status, headers);
 }
 
-struct Outcome {
-    bool done = false;
-    std::optional<std::vector<AudioCDMetadata>> editions;
-    std::exception_ptr error;
-
-    template <typename E> const E* errorAs() const {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const E& e) {
-            return &e;
-        } catch (...) {
-        }
-        return nullptr;
-    }
-};
-
-QCoro::Task<> settle(std::shared_ptr<Outcome> outcome, QCoro::Task<std::vector<AudioCDMetadata>> lookup) {
-    try {
-        outcome->editions = co_await std::move(lookup);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
+using Outcome = test::TaskOutcome<std::vector<AudioCDMetadata>>;
 
 // The arguments of one lookup; the defaults are the application's call with the test's cache folder.
 struct Options {
@@ -107,11 +84,11 @@ protected:
         std::optional<QUrl> cacheDirectory;
         if (options.cached)
             cacheDirectory = QUrl::fromLocalFile(cacheFolder + "/");
-        settle(outcome, lookUpEditions(options.discID, options.trackNumbers, cacheDirectory, userAgent,
-                                       options.retryDelay, options.interactive, options.beforeAttempt,
-                                       stop.get_token(),
-                                       {HttpClient(HttpProfile::musicBrainzLookup()),
-                                        server.url("").toString(), sleeper.sleeper()}));
+        test::settle(outcome, lookUpEditions(options.discID, options.trackNumbers, cacheDirectory, userAgent,
+                                             options.retryDelay, options.interactive, options.beforeAttempt,
+                                             stop.get_token(),
+                                             {HttpClient(HttpProfile::musicBrainzLookup()),
+                                              server.url("").toString(), sleeper.sleeper()}));
         return outcome;
     }
 
@@ -154,8 +131,8 @@ protected:
 TEST_F(EditionLookupTest, AskedAtTheDiscIDPathWithOneUserAgent) {
     server.enqueue(ok(matchingAnswer));
     const Outcome outcome = run();
-    ASSERT_EQ(outcome.editions.value().size(), 1u);
-    EXPECT_EQ(outcome.editions->front().title, "Album");
+    ASSERT_EQ(outcome.value.value().size(), 1u);
+    EXPECT_EQ(outcome.value->front().title, "Album");
     ASSERT_EQ(server.requests().size(), 1);
     const test::RecordedRequest& request = server.requests().front();
     EXPECT_EQ(request.method, "GET");
@@ -192,8 +169,8 @@ TEST_F(EditionLookupTest, CacheEntriesByAgeAndMatch) {
         const Outcome outcome = run({.trackNumbers = c.trackNumbers});
         EXPECT_EQ(server.requests().size() - requestsBefore, c.serverAnswer ? 1 : 0);
         EXPECT_EQ(cachedBody(), c.cachedAfterwards);
-        ASSERT_TRUE(outcome.editions) << "failed";
-        EXPECT_EQ(outcome.editions->size(), c.editions);
+        ASSERT_TRUE(outcome.value) << "failed";
+        EXPECT_EQ(outcome.value->size(), c.editions);
     }
 }
 
@@ -201,7 +178,7 @@ TEST_F(EditionLookupTest, AYoungMatchingEntryAnswersEvenACancelledCaller) {
     writeCacheEntry(matchingAnswer, 60);
     stop.request_stop();
     const Outcome outcome = run();
-    EXPECT_EQ(outcome.editions.value().size(), 1u);
+    EXPECT_EQ(outcome.value.value().size(), 1u);
 
     writeCacheEntry(otherDiscAnswer, 60);
     const Outcome unmatched = run();
@@ -219,7 +196,7 @@ TEST_F(EditionLookupTest, UselessAnswersGiveNoEditionsAtOnceAndAreNotCached) {
     for (const ScriptedAnswer& answer : answers) {
         server.enqueue(answer);
         const Outcome outcome = run();
-        EXPECT_EQ(outcome.editions, std::vector<AudioCDMetadata>{}) << answer.bytes.toStdString();
+        EXPECT_EQ(outcome.value, std::vector<AudioCDMetadata>{}) << answer.bytes.toStdString();
     }
     EXPECT_EQ(server.requests().size(), 4);
     EXPECT_TRUE(sleeper.requested().empty());
@@ -253,7 +230,7 @@ TEST_F(EditionLookupTest, BusyAnswersWaitAsTheServiceAsksWithinLimits) {
                                               sleeper.requested().end());
         if (c.wait) {
             EXPECT_EQ(waits, std::vector{*c.wait});
-            EXPECT_EQ(outcome.editions.value().size(), 1u);
+            EXPECT_EQ(outcome.value.value().size(), 1u);
             EXPECT_EQ(server.requests().size() - requestsBefore, 2);
         } else {
             EXPECT_TRUE(waits.empty());
@@ -332,7 +309,7 @@ TEST_F(EditionLookupTest, UnattendedLookupsRetryMissesAndTransientFailures) {
     server.enqueue(ScriptedAnswer::respond(404));
     server.enqueue(ok(otherDiscAnswer));
     const Outcome missing = run({.retryDelay = 0.5, .interactive = false});
-    EXPECT_EQ(missing.editions, std::vector<AudioCDMetadata>{});
+    EXPECT_EQ(missing.value, std::vector<AudioCDMetadata>{});
     EXPECT_EQ(server.requests().size(), 3);
     EXPECT_EQ(sleeper.requested(), (std::vector{milliseconds(500), milliseconds(500)}));
 
@@ -340,7 +317,7 @@ TEST_F(EditionLookupTest, UnattendedLookupsRetryMissesAndTransientFailures) {
     server.enqueue(busy(503, "0.1"));
     server.enqueue(ok(matchingAnswer));
     const Outcome recovered = run({.retryDelay = 0.5, .interactive = false});
-    EXPECT_EQ(recovered.editions.value().size(), 1u);
+    EXPECT_EQ(recovered.value.value().size(), 1u);
     EXPECT_EQ(server.requests().size(), 6);
     EXPECT_EQ(sleeper.requested(), std::vector<milliseconds>(4, milliseconds(500)));
     EXPECT_EQ(cachedBody(), matchingAnswer);
@@ -356,7 +333,7 @@ TEST_F(EditionLookupTest, NoDiscIDOrAMalformedOneAsksNothing) {
     const std::optional<QString> discIDs[] = {std::nullopt, QString("../../../x"), discID.toLower() + "x"};
     for (const auto& id : discIDs) {
         const Outcome outcome = run({.discID = id});
-        EXPECT_EQ(outcome.editions, std::vector<AudioCDMetadata>{});
+        EXPECT_EQ(outcome.value, std::vector<AudioCDMetadata>{});
     }
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(QDir(cacheFolder).exists());
@@ -365,8 +342,8 @@ TEST_F(EditionLookupTest, NoDiscIDOrAMalformedOneAsksNothing) {
 TEST_F(EditionLookupTest, WithoutACacheFolderEveryLookupAsks) {
     server.enqueue(ok(matchingAnswer));
     server.enqueue(ok(matchingAnswer));
-    EXPECT_EQ(run({.cached = false}).editions.value().size(), 1u);
-    EXPECT_EQ(run({.cached = false}).editions.value().size(), 1u);
+    EXPECT_EQ(run({.cached = false}).value.value().size(), 1u);
+    EXPECT_EQ(run({.cached = false}).value.value().size(), 1u);
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_FALSE(QDir(cacheFolder).exists());
 }

@@ -47,36 +47,19 @@ std::vector<PublishedInspection> payloads(int count) {
     return list;
 }
 
-// The outcome of an operation that returns nothing: the error it ended with, or null.
-struct Ending {
-    std::exception_ptr error;
-
+// The outcome of an operation that returns nothing.
+struct Ending : test::TaskOutcome<std::monostate> {
     bool succeeded() const { return !error; }
-    template <typename E> const E* as() const {
-        if (!error)
-            return nullptr;
-        try {
-            std::rethrow_exception(error);
-        } catch (const E& e) {
-            return &e;
-        } catch (...) {
-        }
-        return nullptr;
-    }
     // The message of a user-facing error, or a note saying what ended the call instead.
     QString message() const {
-        if (const auto* failure = as<UserFacingError>())
+        if (const auto* failure = errorAs<UserFacingError>())
             return failure->message();
         return error ? QStringLiteral("<another error>") : QStringLiteral("<success>");
     }
 };
 
 Ending wait(QCoro::Task<> task) {
-    auto settle = [](QCoro::Task<> running) -> QCoro::Task<bool> {
-        co_await std::move(running);
-        co_return true;
-    };
-    return {test::waitForOutcome(settle(std::move(task))).error};
+    return {test::waitForOutcome(std::move(task))};
 }
 
 class TonwickConnectionTest : public ::testing::Test {
@@ -168,7 +151,7 @@ TEST_F(TonwickConnectionTest, StatusesMapToTheirErrors) {
             const std::string label = (upload ? "upload " : "key check ") + std::to_string(c.status);
             EXPECT_EQ(server.requests().size(), before + 1) << label;
             EXPECT_EQ(ending.succeeded(), c.kind == Kind::success) << label;
-            EXPECT_EQ(ending.as<Retryable>() != nullptr, c.kind == Kind::retryable) << label;
+            EXPECT_EQ(ending.errorAs<Retryable>() != nullptr, c.kind == Kind::retryable) << label;
             if (c.kind != Kind::success) {
                 EXPECT_EQ(ending.message(), c.message) << label;
             }
@@ -236,7 +219,7 @@ TEST_F(TonwickConnectionTest, NonFiniteNumberFailsBeforeAnyRequest) {
     auto batch = payloads(2);
     batch[1].lra = std::numeric_limits<double>::infinity();
     const Ending ending = wait(connection().publish(batch, key));
-    EXPECT_NE(ending.as<Json::exception>(), nullptr);
+    EXPECT_NE(ending.errorAs<Json::exception>(), nullptr);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -258,13 +241,13 @@ TEST_F(TonwickConnectionTest, TransportErrorsPassThroughUnchanged) {
     const QByteArray cutShort = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"pub";
     server.enqueue(ScriptedAnswer::closeEarly(cutShort));
     const Ending check = wait(connection().authorize(key));
-    ASSERT_NE(check.as<URLError>(), nullptr) << check.message().toStdString();
-    EXPECT_EQ(check.as<URLError>()->code(), URLError::Code::networkConnectionLost);
+    ASSERT_NE(check.errorAs<URLError>(), nullptr) << check.message().toStdString();
+    EXPECT_EQ(check.errorAs<URLError>()->code(), URLError::Code::networkConnectionLost);
 
     server.enqueue(ScriptedAnswer::closeEarly(cutShort));
     const Ending upload = wait(connection().publish(payloads(1), key));
-    ASSERT_NE(upload.as<URLError>(), nullptr) << upload.message().toStdString();
-    EXPECT_EQ(upload.as<URLError>()->code(), URLError::Code::networkConnectionLost);
+    ASSERT_NE(upload.errorAs<URLError>(), nullptr) << upload.message().toStdString();
+    EXPECT_EQ(upload.errorAs<URLError>()->code(), URLError::Code::networkConnectionLost);
 }
 
 TEST_F(TonwickConnectionTest, TheWholeExchangeHasATimeLimit) {
@@ -274,7 +257,7 @@ TEST_F(TonwickConnectionTest, TheWholeExchangeHasATimeLimit) {
     server.enqueue(std::move(json200(R"({"authorized": true, "padding": "..........................."})"))
                        .dripping(1, 50ms));
     const Ending ending = wait(connection(profile).authorize(key));
-    const auto* failure = ending.as<URLError>();
+    const auto* failure = ending.errorAs<URLError>();
     ASSERT_NE(failure, nullptr) << ending.message().toStdString();
     EXPECT_EQ(failure->code(), URLError::Code::timedOut);
 }
@@ -286,7 +269,7 @@ TEST_F(TonwickConnectionTest, CancellingTheCallerAbortsTheExchange) {
     QCoro::Task<> task = shortLived->authorize(key, stop.get_token());
     shortLived.reset(); // the running call does not depend on the connection value
     QTimer::singleShot(100ms, [&] { stop.request_stop(); });
-    EXPECT_NE(wait(std::move(task)).as<CancellationError>(), nullptr);
+    EXPECT_NE(wait(std::move(task)).errorAs<CancellationError>(), nullptr);
     EXPECT_EQ(server.requests().size(), 1);
 }
 
