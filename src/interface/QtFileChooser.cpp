@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -78,15 +79,21 @@ void QtFileChooser::choose(Request request, Completion completion) {
         }
     }
     if (filesAndFolders) {
-        // Qt renames the button "Open" while a folder is typed or selected; here the button chooses it.
+        // Qt renames the button "Open" while a folder is typed or selected; here the button chooses it. These
+        // connections follow Qt's own, so the prompt is put back after each renaming.
+        const auto keepPrompt = [panel, prompt = request.prompt] {
+            panel->setLabelText(QFileDialog::Accept, prompt);
+        };
         if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            QObject::connect(name, &QLineEdit::textChanged, panel, [panel, prompt = request.prompt] {
-                panel->setLabelText(QFileDialog::Accept, prompt);
-            });
-    }
-    if (filesAndFolders && request.allowsMultipleSelection) {
-        for (auto* view : panel->findChildren<QAbstractItemView*>())
-            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            QObject::connect(name, &QLineEdit::textChanged, panel, keepPrompt);
+        for (auto* view : panel->findChildren<QAbstractItemView*>()) {
+            if (request.allowsMultipleSelection)
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            if (QItemSelectionModel* selection = view->selectionModel()) {
+                QObject::connect(selection, &QItemSelectionModel::selectionChanged, panel, keepPrompt);
+                QObject::connect(selection, &QItemSelectionModel::currentChanged, panel, keepPrompt);
+            }
+        }
     }
     panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 

@@ -1,4 +1,5 @@
 #include "support/ModelFixture.h"
+#include "support/QtPrinters.h"
 #include "support/WidgetParts.h"
 
 #include "interface/QtFileChooser.h"
@@ -10,6 +11,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -265,6 +267,55 @@ TEST(QtFileChooserTest, ReturnOpensATypedFolderAndOnlyTheDefaultButtonChoosesIt)
     ASSERT_TRUE(answer.has_value());
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ(**answer, QList<QUrl>({QUrl::fromLocalFile(folder + "/inner")}));
+}
+
+TEST(QtFileChooserTest, TheDefaultButtonKeepsItsPromptWhileFoldersAreSelectedInTheList) {
+    const QString folder = test::testRoot() + "/listed";
+    for (const char* inner : {"/Albums", "/Singles"})
+        QDir().mkpath(folder + inner);
+    QWidget window;
+    window.show();
+    QtFileChooser chooser;
+    chooser.setWindow(&window);
+    std::optional<std::optional<QList<QUrl>>> answer;
+    chooser.choose(analysisPanel(QUrl::fromLocalFile(folder)),
+                   [&answer](std::optional<QList<QUrl>> urls) { answer = urls; });
+    QFileDialog* panel = shownPanel();
+    ASSERT_TRUE(panel);
+    // The view the panel shows, the detailed list or the icon list.
+    QAbstractItemView* list = nullptr;
+    for (const char* name : {"treeView", "listView"})
+        if (auto* view = panel->findChild<QAbstractItemView*>(QString::fromLatin1(name));
+            view && view->isVisible())
+            list = view;
+    ASSERT_TRUE(list);
+    // The folders as the list shows them once the file system model has read the folder.
+    QModelIndex albums;
+    QModelIndex singles;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (int at = 0; at < list->model()->rowCount(list->rootIndex()); ++at) {
+            const QModelIndex index = list->model()->index(at, 0, list->rootIndex());
+            if (index.data().toString() == "Albums")
+                albums = index;
+            if (index.data().toString() == "Singles")
+                singles = index;
+        }
+        return albums.isValid() && singles.isValid();
+    }));
+    auto* buttons = panel->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    QPushButton* analyze = buttons->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(analyze);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(albums).center());
+    EXPECT_EQ(analyze->text(), "Analyze");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(singles).center());
+    EXPECT_EQ(analyze->text(), "Analyze");
+    test::saveScreenshot(*panel, QStringLiteral("analysis-panel-folders-selected"));
+    analyze->click();
+    ASSERT_TRUE(answer.has_value() && answer->has_value());
+    EXPECT_EQ(**answer, QList<QUrl>({QUrl::fromLocalFile(folder + "/Albums"),
+                                     QUrl::fromLocalFile(folder + "/Singles")}));
 }
 
 TEST(QtFileChooserTest, APanelWithoutStartingFolderOpensInTheHomeFolderFirstAndThenWhereTheLastWasLeft) {
