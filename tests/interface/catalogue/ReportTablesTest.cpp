@@ -7,9 +7,13 @@
 #include "interface/catalogue/TrackTableModel.h"
 #include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <QLocale>
 #include <QTimeZone>
@@ -142,6 +146,41 @@ TEST_F(ReportTablesTest, AlbumCellsShowSummariesAndSortByTheAlbumListOrder) {
     EXPECT_EQ(cell(0, AlbumTableModel::albumColumn), "beta");
     table.setAlbums(ReportAlbum::albums(reports), {{AlbumSortKey::count, SortDirection::descending}});
     EXPECT_EQ(cell(0, AlbumTableModel::albumColumn), "Alpha");
+}
+
+TEST_F(ReportTablesTest, TabLeavesEitherTableWithoutMovingItsSelection) {
+    test::ModelFixture library(
+        {makeReport({.seed = "a", .album = "Blue"}), makeReport({.seed = "b", .album = "Green"})});
+    library.load();
+    CatalogueWindowState state(*library.model);
+    for (bool albums : {false, true}) {
+        state.setCatalogueView(albums ? CatalogueView::albums : CatalogueView::tracks);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        ReportTableView* table = albums ? static_cast<ReportTableView*>(new AlbumsTable(state))
+                                        : static_cast<ReportTableView*>(new TracksTable(state));
+        auto* next = new QLineEdit;
+        layout->addWidget(table);
+        layout->addWidget(next);
+        if (albums)
+            static_cast<AlbumsTable*>(table)->setContent(state.catalogueContent());
+        else
+            static_cast<TracksTable*>(table)->setContent(state.catalogueContent());
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        table->setFocus();
+        table->selectRow(0);
+        const QModelIndex current = table->currentIndex();
+        const QSet<QString> selection = library.model->selection();
+        const QSet<ReportAlbum::ID> selectedAlbums = state.selectedAlbums();
+
+        QTest::keyClick(table, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << (albums ? "albums" : "tracks");
+        EXPECT_EQ(table->currentIndex(), current);
+        EXPECT_EQ(library.model->selection(), selection);
+        EXPECT_EQ(state.selectedAlbums(), selectedAlbums);
+    }
 }
 
 } // namespace
