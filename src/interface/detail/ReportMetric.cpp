@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <functional>
 
 namespace tonwick {
 namespace {
@@ -27,11 +28,17 @@ QFont scaled(QFont font, qreal scale) {
     return font;
 }
 
-// The largest scale, down to the minimum, at which the width fits; the minimum when nothing fits.
-qreal fittingScale(qreal width, qreal available, qreal minimum) {
-    if (width <= available || width <= 0)
+// The largest scale, down to the minimum, at which the width measured at that scale fits; the minimum when
+// nothing fits. Hinted fonts narrow in steps rather than in proportion to their size, so each candidate is
+// measured, starting from the proportional guess.
+qreal fittingScale(const std::function<qreal(qreal scale)>& widthAt, qreal available, qreal minimum) {
+    const qreal natural = widthAt(1);
+    if (natural <= available || natural <= 0)
         return 1;
-    return std::max(minimum, available / width);
+    for (qreal scale = std::max(minimum, available / natural); scale > minimum; scale -= 0.01)
+        if (widthAt(scale) <= available)
+            return scale;
+    return minimum;
 }
 
 } // namespace
@@ -82,6 +89,39 @@ void ReportMetricCard::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+ReportMetricCard::Lines ReportMetricCard::linesAt(int width) const {
+    const qreal available = width - padding * 2;
+    Lines lines;
+
+    const QFont title = textFont(TextStyle::caption);
+    const auto titleWidth = [&](qreal scale) {
+        return QFontMetricsF(scaled(title, scale)).horizontalAdvance(metric_.title);
+    };
+    lines.titleFont = scaled(title, fittingScale(titleWidth, available, 0.75));
+    lines.title = QFontMetricsF(lines.titleFont).elidedText(metric_.title, Qt::ElideRight, available);
+
+    // Value and unit on one baseline, shrinking together.
+    const QFont value = valueFont();
+    const QFont unit = textFont(TextStyle::caption);
+    const bool showsUnit = metric_.showsUnit();
+    const auto rowWidth = [&](qreal scale) {
+        return QFontMetricsF(scaled(value, scale)).horizontalAdvance(metric_.value) +
+               (showsUnit ? valueUnitSpacing * scale +
+                                QFontMetricsF(scaled(unit, scale)).horizontalAdvance(metric_.unit)
+                          : 0);
+    };
+    const qreal scale = fittingScale(rowWidth, available, 0.7);
+    lines.valueFont = scaled(value, scale);
+    lines.unitFont = scaled(unit, scale);
+    const QFontMetricsF valueMetrics(lines.valueFont);
+    lines.value = valueMetrics.elidedText(metric_.value, Qt::ElideRight, available);
+    lines.unitLeft = padding + valueMetrics.horizontalAdvance(lines.value) + valueUnitSpacing * scale;
+    const qreal unitRoom = width - padding - lines.unitLeft;
+    if (showsUnit && unitRoom > 0)
+        lines.unit = QFontMetricsF(lines.unitFont).elidedText(metric_.unit, Qt::ElideRight, unitRoom);
+    return lines;
+}
+
 void ReportMetricCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -89,51 +129,24 @@ void ReportMetricCard::paintEvent(QPaintEvent*) {
     background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.fillPath(background, cardFillColour(palette()));
 
+    const Lines lines = linesAt(width());
     const QColor secondary = secondaryColour(palette());
-    const qreal available = width() - padding * 2;
     qreal top = padding;
+    painter.setFont(lines.titleFont);
+    painter.setPen(secondary);
+    painter.drawText(QPointF(padding, top + QFontMetricsF(lines.titleFont).ascent()), lines.title);
+    top += QFontMetricsF(textFont(TextStyle::caption)).height() + spacing;
 
-    // Title: one line, shrinking to 75 % before it is cut off.
-    {
-        QFont font = textFont(TextStyle::caption);
-        font =
-            scaled(font, fittingScale(QFontMetricsF(font).horizontalAdvance(metric_.title), available, 0.75));
-        const QFontMetricsF metrics(font);
-        painter.setFont(font);
+    const qreal baseline = top + QFontMetricsF(valueFont()).ascent();
+    painter.setFont(lines.valueFont);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QPointF(padding, baseline), lines.value);
+    if (!lines.unit.isEmpty()) {
+        painter.setFont(lines.unitFont);
         painter.setPen(secondary);
-        painter.drawText(QPointF(padding, top + metrics.ascent()),
-                         metrics.elidedText(metric_.title, Qt::ElideRight, available));
-        top += QFontMetricsF(textFont(TextStyle::caption)).height() + spacing;
+        painter.drawText(QPointF(lines.unitLeft, baseline), lines.unit);
     }
-
-    // Value and unit on one baseline, shrinking together to 70 %.
-    {
-        QFont value = valueFont();
-        QFont unit = textFont(TextStyle::caption);
-        const bool showsUnit = metric_.showsUnit();
-        const qreal natural =
-            QFontMetricsF(value).horizontalAdvance(metric_.value) +
-            (showsUnit ? valueUnitSpacing + QFontMetricsF(unit).horizontalAdvance(metric_.unit) : 0);
-        const qreal scale = fittingScale(natural, available, 0.7);
-        value = scaled(value, scale);
-        unit = scaled(unit, scale);
-        const QFontMetricsF valueMetrics(value);
-        const qreal baseline = top + QFontMetricsF(valueFont()).ascent();
-        const QString valueText = valueMetrics.elidedText(metric_.value, Qt::ElideRight, available);
-        painter.setFont(value);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPointF(padding, baseline), valueText);
-        const qreal unitLeft = padding + valueMetrics.horizontalAdvance(valueText) + valueUnitSpacing * scale;
-        if (showsUnit && unitLeft < width() - padding) {
-            const QFontMetricsF unitMetrics(unit);
-            painter.setFont(unit);
-            painter.setPen(secondary);
-            painter.drawText(
-                QPointF(unitLeft, baseline),
-                unitMetrics.elidedText(metric_.unit, Qt::ElideRight, width() - padding - unitLeft));
-        }
-        top += QFontMetricsF(valueFont()).height() + spacing;
-    }
+    top += QFontMetricsF(valueFont()).height() + spacing;
 
     if (metric_.coverage) {
         const QFont font = textFont(TextStyle::caption2);
@@ -141,7 +154,7 @@ void ReportMetricCard::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         painter.setPen(secondary);
         painter.drawText(QPointF(padding, top + metrics.ascent()),
-                         metrics.elidedText(*metric_.coverage, Qt::ElideRight, available));
+                         metrics.elidedText(*metric_.coverage, Qt::ElideRight, width() - padding * 2));
     }
 }
 

@@ -2,6 +2,7 @@
 // One measurement as a card: a caption title, the value in large digits with its unit, and an optional
 // coverage line. Callers pass finished texts; "—" stands for a missing value and never shows a unit.
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,20 @@ public:
 
     const ReportMetric& metric() const { return metric_; }
     void setMetric(ReportMetric metric);
+
+    // The texts as the card draws them at a width, each with its font: shrunk as far as it needs, then cut
+    // off with an ellipsis. The unit is empty when it is not shown or has no room left.
+    struct Lines {
+        QFont titleFont;
+        QString title;
+        QFont valueFont;
+        QString value;
+        QFont unitFont;
+        QString unit;
+        // Where the unit starts, from the card's leading edge.
+        qreal unitLeft = 0;
+    };
+    Lines linesAt(int width) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

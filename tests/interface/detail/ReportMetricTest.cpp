@@ -1,6 +1,11 @@
 #include "interface/detail/ReportMetric.h"
 
+#include "support/QtPrinters.h"
+
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace tonwick {
 namespace {
@@ -36,6 +41,40 @@ TEST(ReportMetric, CoverageAddsALine) {
     // A narrow card keeps one line per text instead of wrapping.
     plain.resize(40, plain.sizeHint().height());
     EXPECT_EQ(plain.minimumSizeHint().height(), plain.sizeHint().height());
+}
+
+// Cards (padded 10 on each side) narrower than their texts, down to where the shrunk text just fits: nothing
+// is cut off yet, and the text drawn fits beside the padding. Font hinting makes widths shrink in steps, not
+// in proportion.
+TEST(ReportMetric, TextsShrinkToFitBeforeTheyAreCutOff) {
+    const ReportMetricCard card(
+        {QStringLiteral("Integrated Loudness"), QStringLiteral("-27.1"), QStringLiteral("LUFS"), {}});
+    const ReportMetricCard::Lines natural = card.linesAt(1000);
+    const qreal titleWidth = QFontMetricsF(natural.titleFont).horizontalAdvance(natural.title);
+    const qreal rowWidth = natural.unitLeft - 10 + QFontMetricsF(natural.unitFont).horizontalAdvance("LUFS");
+    const struct {
+        const char* text;
+        qreal naturalWidth;
+        qreal minimumScale;
+    } cases[] = {{"title", titleWidth, 0.75}, {"value row", rowWidth, 0.7}};
+    for (const auto& c : cases) {
+        for (int width = int(std::ceil(c.naturalWidth * (c.minimumScale + 0.02))) + 20;
+             width < int(c.naturalWidth) + 20; ++width) {
+            const ReportMetricCard::Lines lines = card.linesAt(width);
+            const qreal available = width - 20;
+            if (QString(c.text) == "title") {
+                EXPECT_EQ(lines.title, "Integrated Loudness") << "at " << width;
+                EXPECT_LE(QFontMetricsF(lines.titleFont).horizontalAdvance(lines.title), available);
+            } else {
+                EXPECT_EQ(lines.value + " " + lines.unit, "-27.1 LUFS") << "at " << width;
+                EXPECT_LE(lines.unitLeft - 10 + QFontMetricsF(lines.unitFont).horizontalAdvance(lines.unit),
+                          available)
+                    << "at " << width;
+            }
+        }
+    }
+    // Past the least size the title is cut off.
+    EXPECT_TRUE(card.linesAt(int(titleWidth * 0.5) + 20).title.endsWith(QChar(0x2026)));
 }
 
 } // namespace
