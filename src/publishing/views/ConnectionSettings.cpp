@@ -1,6 +1,7 @@
 #include "publishing/views/ConnectionSettings.h"
 
 #include "interface/common/DetailStyle.h"
+#include "interface/common/FieldFocus.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -144,7 +145,7 @@ void ConnectionSettings::update() {
     entryRows_->setVisible(!known);
     if (keyField_->text() != state_.key())
         keyField_->setText(state_.key());
-    keyField_->setEnabled(!working);
+    setFieldEnabled(*keyField_, !working);
     connect_->setEnabled(state_.canConnect());
 
     issue_->setText(state_.issue().value_or(QString()));

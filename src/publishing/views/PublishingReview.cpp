@@ -2,6 +2,7 @@
 
 #include "interface/common/BusyIndicator.h"
 #include "interface/common/DetailStyle.h"
+#include "interface/common/FieldFocus.h"
 #include "interface/common/Icons.h"
 
 #include <QAbstractButton>
@@ -276,7 +277,7 @@ void PublishingReview::update() {
     keyBlock_->setVisible(state_.showsKeyField());
     if (keyField_->text() != state_.enteredKey())
         keyField_->setText(state_.enteredKey());
-    keyField_->setEnabled(!state_.connecting());
+    setFieldEnabled(*keyField_, !state_.connecting());
     keyIssue_->setText(state_.keyIssue().value_or(QString()));
     keyIssue_->setVisible(state_.keyIssue().has_value());
 

@@ -6,6 +6,7 @@
 #include "support/Screenshot.h"
 #include "support/WidgetParts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -117,6 +118,20 @@ TEST_F(ConnectionSettingsTest, WithoutAKeyTheTabAsksForOneAndConnects) {
     EXPECT_EQ(part<QLabel>("keyFooter")->text(), knownFooter);
     EXPECT_TRUE(services.localKeyIs(publishingKey));
     test::saveScreenshot(*tab, "publishing-tab-connected");
+}
+
+TEST_F(ConnectionSettingsTest, AfterAFailedConnectTheKeyboardIsBackInTheKeyField) {
+    show();
+    tab->activateWindow();
+    ASSERT_TRUE(settles([&] { return QApplication::activeWindow() == tab.get(); }));
+    QLineEdit* field = part<QLineEdit>("publishingKey");
+    field->setFocus();
+    services.server.enqueue(test::ScriptedAnswer::respond(401));
+    QTest::keyClicks(field, publishingKey);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(shows("issueLabel"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST_F(ConnectionSettingsTest, TheEarlierApplicationsKeyIsFoundThenCopiedAndImported) {

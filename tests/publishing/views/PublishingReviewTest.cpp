@@ -8,6 +8,7 @@
 #include "support/WidgetParts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +112,25 @@ TEST_F(PublishingReviewTest, WithoutAStoredKeyTheSheetAsksForOne) {
     EXPECT_TRUE(published[0] == publishingKey);
     EXPECT_FALSE(shows("keyIssue"));
     EXPECT_EQ(part<QLineEdit>("publishReviewKey")->text(), "");
+}
+
+TEST_F(PublishingReviewTest, AfterAFailedCheckTheKeyboardIsBackInTheKeyField) {
+    const QList<TonwickReport> ready{makeReport({.seed = "one"})};
+    open(ready, ready);
+    sheet->activateWindow();
+    ASSERT_TRUE(settles([&] { return QApplication::activeWindow() == sheet.get(); }));
+    QLineEdit* field = part<QLineEdit>("publishReviewKey");
+    field->setFocus();
+    services.server.enqueue(test::ScriptedAnswer::respond(401));
+    QTest::keyClicks(field, publishingKey);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(settles([&] { return !sheet->state().connecting(); }));
+    ASSERT_TRUE(sheet->state().keyIssue());
+    // The user corrects the key where it was typed; a space goes into the field, not to the Close button.
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(field->text(), publishingKey + " ");
 }
 
 TEST_F(PublishingReviewTest, AStoredKeyPublishesAndIncompleteRowsOpenTheirReport) {
