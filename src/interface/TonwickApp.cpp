@@ -86,11 +86,13 @@ void TonwickApp::makeMenus() {
     QMenuBar* bar = window_->menuBar();
     QMenu* appMenu = bar->addMenu(QStringLiteral("&Tonwick"));
     QAction* about = appMenu->addAction(QStringLiteral("About Tonwick"));
+    about->setObjectName(QStringLiteral("aboutMenuItem"));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, [this] {
         auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Tonwick"),
                                     QStringLiteral("Tonwick"), QMessageBox::Ok, window_.get());
-        box->setInformativeText(QStringLiteral("Version %1").arg(QApplication::applicationVersion()));
+        if (const QString version = updates_->installedVersion(); !version.isEmpty())
+            box->setInformativeText(QStringLiteral("Version %1").arg(version));
         box->setIconPixmap(icon(QStringLiteral("waveform.path")).pixmap(QSize(48, 48)));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);

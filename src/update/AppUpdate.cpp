@@ -26,6 +26,10 @@ AppUpdate::AppUpdate(std::shared_ptr<UpdatePresenter> presenter, Setup setup, QO
     , setup_(std::move(setup))
     , checkAtStartup_(setup_.defaults->value(checkAtStartupKey, false).toBool()) {}
 
+QString AppUpdate::installedVersion() const {
+    return setup_.bundle.infoString("CFBundleShortVersionString").value_or(QString());
+}
+
 void AppUpdate::setCheckAtStartup(bool enabled) {
     setup_.defaults->setValue(checkAtStartupKey, enabled);
     assign(this, checkAtStartup_, enabled, &AppUpdate::checkAtStartupChanged);
@@ -95,8 +99,7 @@ QCoro::Task<> AppUpdate::runCheck(bool atStartup, CanRestart canRestart, std::st
     if (atStartup && !checkAtStartup_)
         co_return;
 
-    const QString installedVersion =
-        setup_.bundle.infoString("CFBundleShortVersionString").value_or(QString());
+    const QString installedVersion = this->installedVersion();
     const std::optional<ParsedVersion> running = parseVersion(installedVersion);
     const std::optional<ParsedVersion> offered = parseVersion(release.version);
     if (!running || !offered)

@@ -62,6 +62,8 @@ public:
 
     const QString& appName() const { return setup_.appName; }
     const QString& product() const { return setup_.product; }
+    // The running application's version as its Info.plist gives it; empty when it names none.
+    QString installedVersion() const;
 
     // Observed state.
     bool didCheckAtStartup() const { return didCheckAtStartup_; }

@@ -161,6 +161,15 @@ TEST_F(TonwickAppUpdatesTest, AnUpdateFoundWhileTheLibraryWorksCannotBeInstalled
         test::waitUntil([&] { return !application().model().isBusy() && !application().updates().busy(); }));
 }
 
+TEST_F(TonwickAppUpdatesTest, AboutNamesTheInstalledVersion) {
+    test::part<QAction>(application().window(), "aboutMenuItem")->trigger();
+    QMessageBox* about = shownAlert();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->text(), "Tonwick");
+    EXPECT_EQ(about->informativeText(), "Version 2.0");
+    about->accept();
+}
+
 TEST_F(TonwickAppUpdatesTest, TheUpdatesTabHoldsTheSwitchAtTheSettingsWindowsHeight) {
     auto* tabs = application().settingsWindow().findChild<QTabWidget*>();
     ASSERT_TRUE(tabs);
