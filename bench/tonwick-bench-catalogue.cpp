@@ -1,74 +1,83 @@
-// Times the catalogue window's derivations over a library of 20,000 reports: rebuilding the sorted track
-// table after a change of the report list, applying a search keystroke, and a re-sort by a text column.
+// Times the catalogue window's derivations over a loaded library: rebuilding the sorted track table after a
+// change of the report list, search keystrokes (the first in a window, later ones, one after a change), the
+// first sort by each column, the album list after a change, and the model's own cost of a change.
+// BM_LibraryMemory reports the heap and the resident memory that the loaded library and the window's derived
+// content add per report.
 //
-//   tonwick-bench-catalogue [benchmark options]
+//   tonwick-bench-catalogue [--reports N] [benchmark options]     (N defaults to 20,000)
 
+#include "BenchLibrary.h"
+#include "interface/catalogue/AlbumTableModel.h"
 #include "interface/catalogue/CatalogueWindowState.h"
 #include "interface/catalogue/TrackTableModel.h"
+#include "library/ModelTestAccess.h"
 #include "library/TonwickModel.h"
 #include "reports/ReportStorage.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QCryptographicHash>
 #include <QDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 
 namespace tonwick {
 namespace {
 
-constexpr int libraryReports = 20000;
-
-TonwickReport makeReport(int n) {
-    TonwickReport report;
-    report.id = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::number(n), QCryptographicHash::Sha256).toHex());
-    AudioAuthenticity& m = report.measurement;
-    m.codec = n % 7 == 0 ? QStringLiteral("ALAC") : QStringLiteral("FLAC");
-    m.sampleRate = n % 3 == 0 ? 96000 : 44100;
-    m.bitDepth = QStringLiteral("24-bit");
-    m.channels = 2;
-    m.spectrum = AudioAuthenticity::Spectrum{std::vector<double>(n % 3 == 0 ? 192 : 88, -30.0),
-                                             m.sampleRate / 2, std::nullopt};
-    m.integratedLoudness = -14.0 + n % 9;
-    m.loudnessRange = 6.0;
-    m.truePeak = -1.0;
-    m.fingerprint = report.id;
-    m.trackDynamics = AudioAuthenticity::TrackDynamics{8.0 + n % 5, 9 + n % 4};
-    m.measuredAt = Timestamp{700000000.0 + n * 37.0};
-    const int album = n / 12;
-    report.metadata = {QStringLiteral("Track %1 of Album %2").arg(n % 12 + 1).arg(album),
-                       QStringLiteral("Artist %1").arg(album % 800),
-                       QStringLiteral("Album %1").arg(album),
-                       n % 12 + 1,
-                       1,
-                       1990 + album % 30,
-                       {}};
-    report.duration = 240;
-    report.originalFile = QUrl::fromLocalFile(QStringLiteral("/music/%1.flac").arg(n));
-    return report;
-}
+int libraryReports = 20'000;
+double libraryHeapBytes = 0;
+double libraryResidentBytes = 0;
 
 QCoro::Task<> noSleep(std::chrono::milliseconds, std::stop_token) {
     co_return;
 }
 
-// One loaded library shared by every benchmark.
-TonwickModel& library() {
-    static std::unique_ptr<TonwickModel> model = [] {
+// One library loaded from its report files, shared by every benchmark; a window state over it whose tracks
+// and album content were derived once.
+struct Library {
+    std::unique_ptr<TonwickModel> model;
+    std::unique_ptr<CatalogueWindowState> window;
+};
+
+Library& library() {
+    static Library shared = [] {
         const QString folder = test::testRoot() + "/data/Tonwick/Reports";
         QDir().mkpath(folder);
-        const ReportStorage storage{QUrl::fromLocalFile(folder)};
-        for (int n = 0; n < libraryReports; ++n)
-            storage.save(makeReport(n));
-        auto loaded = std::make_unique<TonwickModel>(storage, nullptr, noSleep);
-        QCoro::waitFor(loaded->load());
-        return loaded;
+        bench::writeReportFiles(folder, libraryReports);
+        const double before = bench::heapBytesInUse();
+        const double residentBefore = bench::residentBytes();
+        Library made;
+        made.model =
+            std::make_unique<TonwickModel>(ReportStorage{QUrl::fromLocalFile(folder)}, nullptr, noSleep);
+        QCoro::waitFor(made.model->load());
+        made.window = std::make_unique<CatalogueWindowState>(*made.model);
+        benchmark::DoNotOptimize(made.window->catalogueContent());
+        made.window->setCatalogueView(CatalogueView::albums);
+        benchmark::DoNotOptimize(made.window->catalogueContent());
+        made.window->setCatalogueView(CatalogueView::tracks);
+        libraryHeapBytes = bench::heapBytesInUse() - before;
+        libraryResidentBytes = bench::residentBytes() - residentBefore;
+        return made;
     }();
-    return *model;
+    return shared;
+}
+
+TonwickModel& model() {
+    return *library().model;
+}
+
+// An edit of one report's title, saved as the model saves every report: the list is copied on write and the
+// report replaced in it. Returns the list as it was, which the caller drops when it pleases: freeing the
+// copies of its reports is the model's cost of a change, not the window's.
+QList<TonwickReport> changeOneReport(int& next) {
+    QList<TonwickReport> before = model().reports();
+    TonwickReport edited = std::as_const(before)[next % before.size()];
+    edited.metadata.title += QStringLiteral(" (edited)");
+    next += 7919;
+    TonwickModelTestAccess::upsertReport(model(), std::move(edited));
+    return before;
 }
 
 void rebuildTrackTable(CatalogueWindowState& state, TrackTableModel& table) {
@@ -77,23 +86,65 @@ void rebuildTrackTable(CatalogueWindowState& state, TrackTableModel& table) {
     benchmark::DoNotOptimize(table.rowCount());
 }
 
-// A changed report list: the content is derived afresh and the table takes the new rows.
+void BM_LibraryMemory(benchmark::State& run) {
+    library();
+    for (auto _ : run)
+        benchmark::DoNotOptimize(model().reports().size());
+    run.counters["heapKiBPerReport"] = libraryHeapBytes / libraryReports / 1024;
+    run.counters["residentKiBPerReport"] = libraryResidentBytes / libraryReports / 1024;
+}
+BENCHMARK(BM_LibraryMemory)->Iterations(1);
+
+// The model's side of a change: one report saved, the list copied on write, and the old list freed once
+// nothing shows it any more.
+void BM_ChangeOneReport(benchmark::State& run) {
+    int next = 0;
+    for (auto _ : run)
+        changeOneReport(next);
+}
+BENCHMARK(BM_ChangeOneReport)->Unit(benchmark::kMillisecond);
+
+// A changed report list: the content is derived afresh and the table takes the new rows, sorted by the column
+// given as the argument (Analyzed descending is the default order; Track ascending has text keys).
 void BM_RebuildSortedTrackTable(benchmark::State& run) {
-    CatalogueWindowState state(library());
+    CatalogueWindowState state(model());
+    const int column = static_cast<int>(run.range(0));
+    const TrackSortKey key = TrackTableModel::sortKey(column);
+    state.setOrder(
+        {{key, key == TrackSortKey::analyzed ? SortDirection::descending : SortDirection::ascending}});
     TrackTableModel table;
+    rebuildTrackTable(state, table);
+    int next = 0;
     for (auto _ : run) {
+        run.PauseTiming();
+        QList<TonwickReport> before = changeOneReport(next);
+        run.ResumeTiming();
         rebuildTrackTable(state, table);
         run.PauseTiming();
-        // Forget the rows so that the next rebuild resets the table as after a change.
-        table.setRows(CatalogueContent{});
+        before = {};
         run.ResumeTiming();
     }
+    run.SetLabel(TrackTableModel::columnTitle(column).toStdString());
 }
-BENCHMARK(BM_RebuildSortedTrackTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildSortedTrackTable)
+    ->Arg(TrackTableModel::analyzedColumn)
+    ->Arg(TrackTableModel::trackColumn)
+    ->Unit(benchmark::kMillisecond);
 
-// One more letter typed into the search field.
+// The first search keystroke in a new window: nothing derived from the reports yet.
+void BM_FirstSearchKeystroke(benchmark::State& run) {
+    TrackTableModel table;
+    for (auto _ : run) {
+        CatalogueWindowState state(model());
+        state.setQuery(QStringLiteral("artist 1"));
+        rebuildTrackTable(state, table);
+    }
+}
+BENCHMARK(BM_FirstSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// One more letter typed into the search field, and one taken back.
 void BM_SearchKeystroke(benchmark::State& run) {
-    CatalogueWindowState state(library());
+    CatalogueWindowState state(model());
     TrackTableModel table;
     const QString queries[] = {QStringLiteral("artist 1"), QStringLiteral("artist 12")};
     int next = 0;
@@ -105,31 +156,91 @@ void BM_SearchKeystroke(benchmark::State& run) {
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
-// A click on the Track header: every row sorted by its title in the localised order.
-void BM_SortByTitle(benchmark::State& run) {
-    CatalogueWindowState state(library());
+// The first keystroke after a change of the report list.
+void BM_SearchKeystrokeAfterChange(benchmark::State& run) {
+    CatalogueWindowState state(model());
     TrackTableModel table;
-    bool ascending = true;
+    const QString queries[] = {QStringLiteral("artist 1"), QStringLiteral("artist 12")};
+    int next = 0;
     for (auto _ : run) {
-        state.setOrder(
-            {{TrackSortKey::title, ascending ? SortDirection::ascending : SortDirection::descending}});
-        ascending = !ascending;
+        run.PauseTiming();
+        QList<TonwickReport> before = changeOneReport(next);
+        run.ResumeTiming();
+        state.setQuery(queries[next % 2]);
+        rebuildTrackTable(state, table);
+        run.PauseTiming();
+        before = {};
+        run.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SearchKeystrokeAfterChange)->Unit(benchmark::kMillisecond);
+
+// A search with diacritics and a term that matches in the album and artist fields.
+void BM_SearchKeystrokeFolded(benchmark::State& run) {
+    CatalogueWindowState state(model());
+    TrackTableModel table;
+    const QString queries[] = {QStringLiteral("beyonce sinf"), QStringLiteral("beyonce sinfo")};
+    int next = 0;
+    for (auto _ : run) {
+        state.setQuery(queries[next]);
+        next = 1 - next;
         rebuildTrackTable(state, table);
     }
 }
-BENCHMARK(BM_SortByTitle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeFolded)->Unit(benchmark::kMillisecond);
+
+// A click on a column header (the argument is the column) in a new window, so that nothing is derived from
+// the reports yet: the first sort by a column after the library loaded.
+void BM_SortByColumn(benchmark::State& run) {
+    TrackTableModel table;
+    const TrackSortKey key = TrackTableModel::sortKey(static_cast<int>(run.range(0)));
+    bool ascending = true;
+    for (auto _ : run) {
+        CatalogueWindowState state(model());
+        state.setOrder({{key, ascending ? SortDirection::ascending : SortDirection::descending}});
+        ascending = !ascending;
+        rebuildTrackTable(state, table);
+    }
+    run.SetLabel(TrackTableModel::columnTitle(static_cast<int>(run.range(0))).toStdString());
+}
+BENCHMARK(BM_SortByColumn)->DenseRange(0, TrackTableModel::columns - 1)->Unit(benchmark::kMillisecond);
+
+// The album list after a change of the report list: grouping, summaries and the table's sort.
+void BM_AlbumListAfterChange(benchmark::State& run) {
+    CatalogueWindowState state(model());
+    state.setCatalogueView(CatalogueView::albums);
+    AlbumTableModel table;
+    int next = 0;
+    for (auto _ : run) {
+        run.PauseTiming();
+        QList<TonwickReport> before = changeOneReport(next);
+        run.ResumeTiming();
+        const CatalogueContent content = state.catalogueContent();
+        table.setAlbums(content.albums, state.albumListOrder());
+        benchmark::DoNotOptimize(table.rowCount());
+        run.PauseTiming();
+        before = {};
+        run.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AlbumListAfterChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tonwick
 
 int main(int argc, char** argv) {
+    tonwick::libraryReports = tonwick::bench::takeSizeArgument(argc, argv, "reports", 20'000);
     tonwick::test::prepareEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tonwick::library().window.reset();
+    tonwick::library().model.reset();
     QDir(tonwick::test::testRoot()).removeRecursively();
     return 0;
 }

@@ -20,6 +20,9 @@ struct TonwickModelTestAccess {
         return model.removeQueuedReports(silent, std::move(token));
     }
     static void finishLoading(TonwickModel& model) { model.setLoading(false); }
+    static void upsertReport(TonwickModel& model, TonwickReport report) {
+        model.upsertReport(std::move(report));
+    }
     static QCoro::Task<> runAnalysisBatch(TonwickModel& model, QList<TonwickModel::BatchItem> items,
                                           QString title, std::stop_token token) {
         return model.runAnalysisBatch(std::move(items), std::move(title), std::move(token));
