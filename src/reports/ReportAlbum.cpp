@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <set>
 #include <tuple>
 
@@ -199,37 +200,88 @@ ReportAlbum ReportAlbum::fromReports(const TonwickReport& first, const QList<Ton
     return std::move(builder).finish();
 }
 
+namespace {
+
+bool sameAlbumTexts(const TonwickReport& a, const TonwickReport& b) {
+    return a.metadata.album == b.metadata.album && a.metadata.artist == b.metadata.artist &&
+           a.albumArtist == b.albumArtist;
+}
+
+// The albums sorted by title and artist in the localised standard order, then by disc key (absent as empty)
+// in scalar order; each text turned into its collation key once.
+QList<ReportAlbum> sortedByTitleArtistAndDisc(std::vector<ReportAlbum> albums) {
+    const LocalizedStandardOrder order;
+    LocalizedSortKeys titles;
+    LocalizedSortKeys artists;
+    for (const ReportAlbum& album : albums) {
+        order.appendSortKey(album.title, titles, EmptyTextKey::first);
+        order.appendSortKey(album.artist, artists, EmptyTextKey::first);
+    }
+    std::vector<std::size_t> sorted(albums.size());
+    std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
+        if (const int byTitle = titles.compare(a, b))
+            return byTitle < 0;
+        if (const int byArtist = artists.compare(a, b))
+            return byArtist < 0;
+        return scalarOrderLess(albums[a].id.disc.value_or(QString()), albums[b].id.disc.value_or(QString()));
+    });
+    QList<ReportAlbum> result;
+    result.reserve(static_cast<qsizetype>(albums.size()));
+    for (std::size_t index : sorted)
+        result.append(std::move(albums[index]));
+    return result;
+}
+
+} // namespace
+
+std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const QList<TonwickReport>& reports) {
+    std::vector<ID> ids;
+    ids.reserve(static_cast<std::size_t>(reports.size()));
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const TonwickReport& report = reports[i];
+        // Neighbours are often tracks of one album: the same texts give the same identity, unless the disc
+        // key of a CD report without an artist enters it.
+        if (i > 0 && sameAlbumTexts(report, reports[i - 1])) {
+            const ID& previous = ids.back();
+            if (!previous.artist.isEmpty() ||
+                (!previous.disc && report.source == PublishedInspection::Source::local)) {
+                ids.push_back(previous);
+                continue;
+            }
+        }
+        ids.push_back(albumID(report));
+    }
+    return ids;
+}
+
 QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports) {
+    return albums(reports, albumIDs(reports));
+}
+
+QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports, const std::vector<ID>& ids) {
     // Albums in order of first appearance, so equal-sorting albums come out the same way every time; each
     // report is visited once.
     QHash<ID, size_t> builderIndex;
     std::vector<AlbumBuilder> builders;
     FormatLines formatLines;
-    for (const TonwickReport& report : reports) {
-        ID id = albumID(report);
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const TonwickReport& report = reports[i];
+        const ID& id = ids[static_cast<std::size_t>(i)];
         const auto found = builderIndex.constFind(id);
         if (found != builderIndex.constEnd()) {
             builders[*found].add(report);
         } else {
             builderIndex.insert(id, builders.size());
-            builders.emplace_back(std::move(id), report, formatLines).add(report);
+            builders.emplace_back(id, report, formatLines).add(report);
         }
     }
 
-    QList<ReportAlbum> albums;
-    albums.reserve(static_cast<qsizetype>(builders.size()));
+    std::vector<ReportAlbum> albums;
+    albums.reserve(builders.size());
     for (AlbumBuilder& builder : builders)
-        albums.append(std::move(builder).finish());
-
-    const LocalizedStandardOrder order;
-    std::stable_sort(albums.begin(), albums.end(), [&order](const ReportAlbum& a, const ReportAlbum& b) {
-        if (const int byTitle = order.compare(a.title, b.title))
-            return byTitle < 0;
-        if (const int byArtist = order.compare(a.artist, b.artist))
-            return byArtist < 0;
-        return scalarOrderLess(a.id.disc.value_or(QString()), b.id.disc.value_or(QString()));
-    });
-    return albums;
+        albums.push_back(std::move(builder).finish());
+    return sortedByTitleArtistAndDisc(std::move(albums));
 }
 
 double ReportAlbum::averagePLRSortValue() const {

@@ -63,9 +63,13 @@ struct ReportAlbum {
     static QHash<ID, QList<TonwickReport>> groupedByAlbum(const QList<TonwickReport>& reports);
     // One album from its first report and all reports of its group.
     static ReportAlbum fromReports(const TonwickReport& first, const QList<TonwickReport>& group);
+    // albumID of every report, in list order.
+    static std::vector<ID> albumIDs(const QList<TonwickReport>& reports);
     // One album per identity, sorted by title and artist in the localised standard order, then by disc key
     // (absent as empty) in scalar order.
     static QList<ReportAlbum> albums(const QList<TonwickReport>& reports);
+    // The same for reports whose identities are known: ids[i] is albumID(reports[i]).
+    static QList<ReportAlbum> albums(const QList<TonwickReport>& reports, const std::vector<ID>& ids);
     static Measurements makeMeasurements(const std::vector<std::optional<double>>& values);
 
     // Sort keys of the album table.

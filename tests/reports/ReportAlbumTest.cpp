@@ -184,5 +184,38 @@ TEST_F(ReportAlbumTest, AlbumsSortByTitleArtistAndDisc) {
                                   "Tracks Without an Album||-"}));
 }
 
+TEST_F(ReportAlbumTest, AnEmptyArtistSortsBeforeOneOfIgnorableCharactersOnly) {
+    // The collation ranks a soft hyphen with the empty text; the comparison puts the empty text first, and
+    // so the disc keys, which would order these two the other way, never decide.
+    const QList<TonwickReport> reports{test::makeReport({.seed = "1", .artist = "\u00AD", .album = "Same"}),
+                                       cdReport(QString(43, u'A') + "=", 1, "Same", "")};
+    const QList<ReportAlbum> albums = ReportAlbum::albums(reports);
+    ASSERT_EQ(albums.size(), 2);
+    EXPECT_EQ(albums[0].artist, "");
+    EXPECT_EQ(albums[1].artist, "\u00AD");
+}
+
+TEST_F(ReportAlbumTest, IdentitiesOfNeighboursSharingTheirTextsAreEachTheirOwn) {
+    const QString disc1 = QString(43, u'A') + "=";
+    const QString disc2 = QString(43, u'B') + "=";
+    TonwickReport withAlbumArtist = test::makeReport({.seed = "6", .artist = "", .album = "Live"});
+    withAlbumArtist.albumArtist = "Y";
+    const QList<TonwickReport> reports{test::makeReport({.seed = "1", .artist = "", .album = "Live"}),
+                                       cdReport(disc1, 1, "Live", ""),
+                                       cdReport(disc1, 2, "Live", ""),
+                                       cdReport(disc2, 1, "Live", ""),
+                                       test::makeReport({.seed = "2", .artist = "", .album = "Live"}),
+                                       withAlbumArtist,
+                                       test::makeReport({.seed = "3", .artist = "", .album = "Live"}),
+                                       test::makeReport({.seed = "4", .artist = "X", .album = "Live"}),
+                                       cdReport(disc2, 2, "Live", "X"),
+                                       cdReport(disc1, 3, "", "X"),
+                                       cdReport(disc2, 3, "", "X")};
+    const std::vector<ReportAlbum::ID> ids = ReportAlbum::albumIDs(reports);
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(reports.size()));
+    for (qsizetype i = 0; i < reports.size(); ++i)
+        EXPECT_EQ(ids[static_cast<std::size_t>(i)], ReportAlbum::albumID(reports[i])) << i;
+}
+
 } // namespace
 } // namespace tonwick
