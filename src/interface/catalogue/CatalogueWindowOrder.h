@@ -1,7 +1,7 @@
 #pragma once
 // Sort orders of the catalogue window: lists of comparators on a report or an album key, the header-click
-// rule that edits them, and stable sorts of rows by a whole list (the first comparator decides, later ones
-// break ties).
+// rule that edits them, and the stable sort of albums by a whole list (the first comparator decides, later
+// ones break ties). Reports sort through their ReportListIndex.
 
 #include "reports/ReportAlbum.h"
 #include "reports/TonwickReport.h"
@@ -50,10 +50,6 @@ QList<SortComparator<Key>> orderAfterHeaderClick(QList<SortComparator<Key>> orde
     order.prepend({key, SortDirection::ascending});
     return order;
 }
-
-// The given indices into reports, sorted stably by the order in the current locale.
-std::vector<qsizetype> sortedReportIndices(const QList<TonwickReport>& reports,
-                                           std::vector<qsizetype> indices, const TrackOrder& order);
 
 // The albums sorted stably by the order in the current locale.
 QList<ReportAlbum> sortedAlbums(QList<ReportAlbum> albums, const AlbumOrder& order);

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tonwick {
 namespace {
 
@@ -191,7 +193,7 @@ void CatalogueWindowPanes::refreshDetail() {
         const std::optional<TonwickReport> selected = state_.model().selectedReport();
         const bool inRows =
             selected && std::any_of(content_.rows.begin(), content_.rows.end(), [&](qsizetype index) {
-                return content_.reports[index].id == selected->id;
+                return std::as_const(content_.reports)[index].id == selected->id;
             });
         if (inRows) {
             choice = ReportShown{selected->id, content_.detailAlbum.has_value()};

@@ -3,33 +3,15 @@
 #include "platform/Assign.h"
 #include "platform/TextOrder.h"
 
-#include <QRegularExpression>
+#include <QSet>
+#include <QStringMatcher>
 
 #include <algorithm>
 
 namespace tonwick {
 
-QString rawValue(ReportSource source) {
-    switch (source) {
-    case ReportSource::all:
-        return QStringLiteral("All Reports");
-    case ReportSource::files:
-        return QStringLiteral("Files");
-    case ReportSource::discs:
-        return QStringLiteral("Audio CD");
-    }
-    return {};
-}
-
 QString rawValue(CatalogueView view) {
     return view == CatalogueView::tracks ? QStringLiteral("Tracks") : QStringLiteral("Albums");
-}
-
-std::optional<ReportSource> reportSourceFromRawValue(const QString& text) {
-    for (ReportSource source : {ReportSource::all, ReportSource::files, ReportSource::discs})
-        if (rawValue(source) == text)
-            return source;
-    return std::nullopt;
 }
 
 std::optional<CatalogueView> catalogueViewFromRawValue(const QString& text) {
@@ -37,18 +19,6 @@ std::optional<CatalogueView> catalogueViewFromRawValue(const QString& text) {
         if (rawValue(view) == text)
             return view;
     return std::nullopt;
-}
-
-bool sourceKeeps(ReportSource source, const TonwickReport& report) {
-    switch (source) {
-    case ReportSource::all:
-        return true;
-    case ReportSource::files:
-        return report.source == PublishedInspection::Source::local;
-    case ReportSource::discs:
-        return report.source == PublishedInspection::Source::cd;
-    }
-    return false;
 }
 
 QStringList searchTerms(const QString& query) {
@@ -65,60 +35,6 @@ QStringList searchTerms(const QString& query) {
     }
     return terms;
 }
-
-std::array<QStringView, 5> searchFields(const TonwickReport& report) {
-    QStringView albumArtist = report.albumArtist ? QStringView(*report.albumArtist).trimmed() : QStringView();
-    if (albumArtist.isEmpty())
-        albumArtist = report.metadata.artist;
-    return {report.metadata.title, report.metadata.artist, report.metadata.album, albumArtist,
-            report.measurement.codec};
-}
-
-namespace {
-
-// The search fields of one report, each folded the first time a term is looked up in it. Terms hold no white
-// space, so a term occurs in the fields joined by spaces exactly when it occurs in one field; ASCII fields
-// need no folding beyond lower case.
-class FoldedFields {
-public:
-    void reset(const TonwickReport& report) {
-        fields_ = searchFields(report);
-        folded_.fill(false);
-    }
-
-    bool contains(const QString& term) {
-        for (size_t i = 0; i < fields_.size(); ++i)
-            if (folded(i).contains(term))
-                return true;
-        return false;
-    }
-
-private:
-    QStringView folded(size_t i) {
-        if (!folded_[i]) {
-            const QStringView field = fields_[i];
-            QString& lowered = buffers_[i];
-            lowered.resize(field.size());
-            char16_t* out = reinterpret_cast<char16_t*>(lowered.data());
-            bool ascii = true;
-            for (QChar c : field) {
-                const char16_t unit = c.unicode();
-                ascii = ascii && unit < 0x80;
-                *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-            }
-            if (!ascii)
-                lowered = foldForContainment(field);
-            folded_[i] = true;
-        }
-        return buffers_[i];
-    }
-
-    std::array<QStringView, 5> fields_;
-    std::array<QString, 5> buffers_;
-    std::array<bool, 5> folded_{};
-};
-
-} // namespace
 
 QString removalTitle(const QList<TonwickReport>& reports) {
     return reports.size() == 1 ? QStringLiteral("Remove Local Report?")
@@ -217,7 +133,13 @@ void CatalogueWindowState::setShownTrackOrder(TrackOrder order) {
         setOrder(std::move(order));
 }
 
-std::vector<qsizetype> CatalogueWindowState::reportsInSource(const QList<TonwickReport>& reports) const {
+ReportListIndex& CatalogueWindowState::index() const {
+    index_.use(model_->reports());
+    return index_;
+}
+
+std::vector<qsizetype> CatalogueWindowState::reportsInSource() const {
+    const QList<TonwickReport>& reports = index().reports();
     std::vector<qsizetype> kept;
     kept.reserve(static_cast<size_t>(reports.size()));
     for (qsizetype i = 0; i < reports.size(); ++i)
@@ -226,31 +148,31 @@ std::vector<qsizetype> CatalogueWindowState::reportsInSource(const QList<Tonwick
     return kept;
 }
 
-std::vector<qsizetype> CatalogueWindowState::matchingReports(const QList<TonwickReport>& reports,
-                                                             const std::vector<qsizetype>& indices) const {
+std::vector<qsizetype> CatalogueWindowState::matchingReports(const std::vector<qsizetype>& indices) const {
     const QStringList terms = searchTerms(query_);
     if (terms.isEmpty())
         return indices;
-    QStringList folded;
+    // Terms hold no white space, so each occurs in a search text exactly when it occurs in one of its fields.
+    std::vector<QStringMatcher> folded;
     for (const QString& term : terms)
-        folded.append(foldForContainment(term));
+        folded.emplace_back(foldForContainment(term));
+    ReportListIndex& reports = index();
     std::vector<qsizetype> matching;
-    FoldedFields fields;
     for (qsizetype index : indices) {
-        fields.reset(reports[index]);
+        const QStringView text = reports.searchText(index);
         if (std::all_of(folded.begin(), folded.end(),
-                        [&fields](const QString& term) { return fields.contains(term); }))
+                        [text](const QStringMatcher& term) { return term.indexIn(text) >= 0; }))
             matching.push_back(index);
     }
     return matching;
 }
 
 CatalogueContent CatalogueWindowState::catalogueContent() const {
+    ReportListIndex& reports = index();
     CatalogueContent content;
-    content.reports = model_->reports();
-    const QList<TonwickReport>& reports = content.reports;
-    const std::vector<qsizetype> inSource = reportsInSource(reports);
-    const std::vector<qsizetype> matching = matchingReports(reports, inSource);
+    content.reports = reports.reports();
+    const std::vector<qsizetype> inSource = reportsInSource();
+    const std::vector<qsizetype> matching = matchingReports(inSource);
     if (catalogueView_ == CatalogueView::albums)
         content.openedAlbum = openedAlbum_;
 
@@ -260,22 +182,24 @@ CatalogueContent CatalogueWindowState::catalogueContent() const {
         return content;
     }
 
+    const std::vector<ReportAlbum::ID>& ids = reports.albumIDs();
+    const auto idOf = [&ids](qsizetype index) -> const ReportAlbum::ID& {
+        return ids[static_cast<std::size_t>(index)];
+    };
     if (!content.openedAlbum) {
         content.showsAlbumList = true;
-        QSet<ReportAlbum::ID> listed;
-        for (qsizetype index : matching)
-            listed.insert(ReportAlbum::albumID(reports[index]));
-        QList<TonwickReport> sourceReports;
-        if (source_ == ReportSource::all) {
-            sourceReports = reports;
+        const QList<ReportAlbum>& albums = reports.albums(source_);
+        // Every album of the source has a report in it: without a search, every one is listed.
+        if (matching.size() == inSource.size()) {
+            content.albums = albums;
         } else {
-            sourceReports.reserve(static_cast<qsizetype>(inSource.size()));
-            for (qsizetype index : inSource)
-                sourceReports.append(reports[index]);
+            QSet<ReportAlbum::ID> listed;
+            for (qsizetype index : matching)
+                listed.insert(idOf(index));
+            for (const ReportAlbum& album : albums)
+                if (listed.contains(album.id))
+                    content.albums.append(album);
         }
-        for (ReportAlbum& album : ReportAlbum::albums(sourceReports))
-            if (listed.contains(album.id))
-                content.albums.append(std::move(album));
         if (selectedAlbums_.size() == 1) {
             const ReportAlbum::ID& selected = *selectedAlbums_.begin();
             const auto found =
@@ -291,15 +215,19 @@ CatalogueContent CatalogueWindowState::catalogueContent() const {
 
     const ReportAlbum::ID& opened = *content.openedAlbum;
     QList<TonwickReport> albumReports;
-    for (qsizetype index : inSource)
-        if (ReportAlbum::albumID(reports[index]) == opened)
-            albumReports.append(reports[index]);
-    const QList<ReportAlbum> grouped = ReportAlbum::albums(albumReports);
+    std::vector<ReportAlbum::ID> albumReportIDs;
+    for (qsizetype index : inSource) {
+        if (idOf(index) == opened) {
+            albumReports.append(reports.reports()[index]);
+            albumReportIDs.push_back(opened);
+        }
+    }
+    const QList<ReportAlbum> grouped = ReportAlbum::albums(albumReports, albumReportIDs);
     if (!grouped.isEmpty())
         content.detailAlbum = grouped.first();
     std::vector<qsizetype> rows;
     for (qsizetype index : matching)
-        if (ReportAlbum::albumID(reports[index]) == opened)
+        if (idOf(index) == opened)
             rows.push_back(index);
     content.rows = sortedReportIndices(reports, std::move(rows), albumOrder_);
     content.count = content.rowCount();
@@ -371,10 +299,8 @@ bool CatalogueWindowState::handleDrop(const QList<QUrl>& urls) {
 void CatalogueWindowState::closeOpenedAlbumWithoutReports() {
     if (!openedAlbum_)
         return;
-    const QList<TonwickReport>& reports = model_->reports();
-    const bool remains = std::any_of(reports.begin(), reports.end(), [this](const TonwickReport& report) {
-        return ReportAlbum::albumID(report) == *openedAlbum_;
-    });
+    const std::vector<ReportAlbum::ID>& ids = index().albumIDs();
+    const bool remains = std::find(ids.begin(), ids.end(), *openedAlbum_) != ids.end();
     if (!remains)
         setOpenedAlbum(std::nullopt);
 }

@@ -5,6 +5,8 @@
 // value really changes.
 
 #include "interface/catalogue/CatalogueWindowOrder.h"
+#include "interface/catalogue/ReportListIndex.h"
+#include "interface/catalogue/ReportSource.h"
 #include "library/TonwickModel.h"
 #include "reports/ReportAlbum.h"
 #include "reports/TonwickReport.h"
@@ -21,18 +23,12 @@
 
 namespace tonwick {
 
-enum class ReportSource { all, files, discs };
 enum class CatalogueView { tracks, albums };
 
-// "All Reports", "Files", "Audio CD"; the picker labels.
-QString rawValue(ReportSource source);
 // "Tracks", "Albums".
 QString rawValue(CatalogueView view);
 // Exactly the raw values above; none for any other text.
-std::optional<ReportSource> reportSourceFromRawValue(const QString& text);
 std::optional<CatalogueView> catalogueViewFromRawValue(const QString& text);
-
-bool sourceKeeps(ReportSource source, const TonwickReport& report);
 
 // What the window shows at one moment, computed afresh from the model's reports and the window state.
 struct CatalogueContent {
@@ -53,8 +49,6 @@ struct CatalogueContent {
 
 // The search terms of a query: split at white space, empty pieces dropped.
 QStringList searchTerms(const QString& query);
-// The texts a report is searched in: title, artist, album, album artist (or artist) and codec.
-std::array<QStringView, 5> searchFields(const TonwickReport& report);
 
 // The removal alert's texts for n reports (n ≥ 1); the message names the single report's title.
 QString removalTitle(const QList<TonwickReport>& reports);
@@ -104,10 +98,9 @@ public:
     void setShownTrackOrder(TrackOrder order);
 
     // The model's reports kept by the source filter, as indices in the model's order.
-    std::vector<qsizetype> reportsInSource(const QList<TonwickReport>& reports) const;
+    std::vector<qsizetype> reportsInSource() const;
     // The given indices whose reports match the query, in their given order.
-    std::vector<qsizetype> matchingReports(const QList<TonwickReport>& reports,
-                                           const std::vector<qsizetype>& indices) const;
+    std::vector<qsizetype> matchingReports(const std::vector<qsizetype>& indices) const;
     CatalogueContent catalogueContent() const;
 
     // Opens an album as the list of its tracks in the default album order, with no track selected.
@@ -147,7 +140,12 @@ private:
     void setDropTarget(bool target);
     void closeOpenedAlbumWithoutReports();
 
+    // The model's current reports with what the derivations made of them; brought up to date by each of
+    // them, so unchanged reports are never looked at twice.
+    ReportListIndex& index() const;
+
     TonwickModel* model_;
+    mutable ReportListIndex index_;
     bool chooseCD_ = false;
     ReportSource source_ = ReportSource::all;
     CatalogueView catalogueView_ = CatalogueView::tracks;

@@ -59,10 +59,16 @@ void TrackTableModel::setRows(const CatalogueContent& content) {
     const bool sameList = content.reports.isSharedWith(reports_);
     if (sameList && content.rows == rows_)
         return;
-    const bool sameRows =
-        content.rows.size() == rows_.size() &&
-        std::equal(content.rows.begin(), content.rows.end(), rows_.begin(),
-                   [&](qsizetype a, qsizetype b) { return content.reports[a].id == reports_[b].id; });
+    // The same reports in the same rows keep the view's selection and scroll position. Reports that a
+    // changed list still shares hold the very same identity text.
+    const QList<TonwickReport>& shown = reports_;
+    const auto sameReport = [&](qsizetype a, qsizetype b) {
+        const QString& id = content.reports[a].id;
+        const QString& shownID = shown[b].id;
+        return (id.constData() == shownID.constData() && id.size() == shownID.size()) || id == shownID;
+    };
+    const bool sameRows = content.rows.size() == rows_.size() &&
+                          std::equal(content.rows.begin(), content.rows.end(), rows_.begin(), sameReport);
     if (sameRows) {
         reports_ = content.reports;
         rows_ = content.rows;

@@ -1,10 +1,13 @@
 #include "support/ModelFixture.h"
 
 #include "interface/catalogue/CatalogueWindowState.h"
+#include "platform/TextOrder.h"
 #include "support/TestEnvironment.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
+
+#include <random>
 
 // Fixture specs name only the fields a case is about.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -217,10 +220,12 @@ TEST_F(CatalogueWindowStateTest, ColumnKeysSortTextsNumericallyAndMissingValuesF
     quiet.measurement.trackDynamics = AudioAuthenticity::TrackDynamics{3.0, 0};
     TonwickReport loud = makeReport({.seed = "loud", .title = "Track 1", .codec = "FLAC"});
     const QList<TonwickReport> reports{missing, quiet, loud};
+    ReportListIndex derived;
+    derived.use(reports);
     const std::vector<qsizetype> all{0, 1, 2};
     const auto sortedTitles = [&](TrackSortKey key, SortDirection direction) {
         QStringList shown;
-        for (qsizetype index : sortedReportIndices(reports, all, {{key, direction}}))
+        for (qsizetype index : sortedReportIndices(derived, all, {{key, direction}}))
             shown.append(reports[index].metadata.title);
         return shown;
     };
@@ -234,6 +239,68 @@ TEST_F(CatalogueWindowStateTest, ColumnKeysSortTextsNumericallyAndMissingValuesF
               QStringList({"Track 10", "track 2", "Track 1"}));
     EXPECT_EQ(sortedTitles(TrackSortKey::dr, SortDirection::descending),
               QStringList({"Track 1", "track 2", "Track 10"}));
+}
+
+TEST_F(CatalogueWindowStateTest, AlbumTableSortsAsTheLocalizedComparisonOrdersItsTexts) {
+    const QString titles[] = {"Live 2", "live 10", "Live 02", "\u00C9cho", "echo", "Zebra", "\u00C4rlig"};
+    const QString artists[] = {"", "\u00AD", "Beyonc\u00E9", "beyonce", "B"};
+    QList<TonwickReport> reports;
+    for (int i = 0; i < 30; ++i) {
+        TonwickReport report =
+            makeReport({.seed = QString("a%1").arg(i),
+                        .artist = artists[i % std::size(artists)],
+                        .album = titles[i % std::size(titles)],
+                        .measuredAt = i % 4 == 0 ? std::nullopt : std::optional<double>(780000000 + i % 3),
+                        .codec = i % 3 == 0 ? "DSD64" : "dsd128"});
+        if (i % 5 == 0)
+            report.measurement.trackDynamics.reset();
+        reports.append(report);
+    }
+    const QList<ReportAlbum> albums = ReportAlbum::albums(reports);
+    const AlbumSortKey keys[] = {AlbumSortKey::title,     AlbumSortKey::artist,      AlbumSortKey::count,
+                                 AlbumSortKey::formats,   AlbumSortKey::averagePLR,  AlbumSortKey::minimumPSR,
+                                 AlbumSortKey::averageDR, AlbumSortKey::lastAnalyzed};
+    const LocalizedStandardOrder text;
+    const auto compare = [&](const ReportAlbum& a, const ReportAlbum& b, AlbumSortKey key) {
+        const auto values = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+        switch (key) {
+        case AlbumSortKey::title:
+            return text.compare(a.title, b.title);
+        case AlbumSortKey::artist:
+            return text.compare(a.artist, b.artist);
+        case AlbumSortKey::formats:
+            return text.compare(a.formats, b.formats);
+        case AlbumSortKey::count:
+            return values(a.count, b.count);
+        case AlbumSortKey::averagePLR:
+            return values(a.averagePLRSortValue(), b.averagePLRSortValue());
+        case AlbumSortKey::minimumPSR:
+            return values(a.minimumPSRSortValue(), b.minimumPSRSortValue());
+        case AlbumSortKey::averageDR:
+            return values(a.averageDRSortValue(), b.averageDRSortValue());
+        case AlbumSortKey::lastAnalyzed:
+            return values(a.lastAnalyzedSortValue(), b.lastAnalyzedSortValue());
+        }
+        return 0;
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        AlbumOrder order;
+        for (int k = 0; k < 1 + round % 3; ++k)
+            order.append({keys[random() % std::size(keys)],
+                          random() % 2 ? SortDirection::ascending : SortDirection::descending});
+        QList<ReportAlbum> expected = albums;
+        std::stable_sort(expected.begin(), expected.end(), [&](const ReportAlbum& a, const ReportAlbum& b) {
+            for (const SortComparator<AlbumSortKey>& comparator : order)
+                if (const int result = compare(a, b, comparator.key))
+                    return comparator.direction == SortDirection::ascending ? result < 0 : result > 0;
+            return false;
+        });
+        const QList<ReportAlbum> sorted = sortedAlbums(albums, order);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (qsizetype i = 0; i < sorted.size(); ++i)
+            EXPECT_EQ(sorted[i].id, expected[i].id) << round << " at " << i;
+    }
 }
 
 TEST_F(CatalogueWindowStateTest, ChangeRulesCloseTheAlbumAndEmptySelectionsOnlyOnRealChanges) {

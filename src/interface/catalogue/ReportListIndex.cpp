@@ -1,0 +1,294 @@
+#include "interface/catalogue/ReportListIndex.h"
+
+#include <algorithm>
+
+namespace tonwick {
+namespace {
+
+template <typename T> int compareValues(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+bool isTextKey(TrackSortKey key) {
+    return key == TrackSortKey::title || key == TrackSortKey::album || key == TrackSortKey::format;
+}
+
+const QString& textOf(const TonwickReport& report, TrackSortKey key) {
+    return key == TrackSortKey::title   ? report.titleSortValue()
+           : key == TrackSortKey::album ? report.albumSortValue()
+                                        : report.formatSortValue();
+}
+
+double realOf(const TonwickReport& report, TrackSortKey key) {
+    switch (key) {
+    case TrackSortKey::plr:
+        return report.plrSortValue();
+    case TrackSortKey::psr:
+        return report.psrSortValue();
+    default:
+        return report.analyzedSortValue().secondsSinceReferenceDate;
+    }
+}
+
+qint64 integerOf(const TonwickReport& report, TrackSortKey key) {
+    switch (key) {
+    case TrackSortKey::dr:
+        return report.drSortValue();
+    case TrackSortKey::disc:
+        return report.discSortValue();
+    default:
+        return report.trackSortValue();
+    }
+}
+
+bool isIntegerKey(TrackSortKey key) {
+    return key == TrackSortKey::dr || key == TrackSortKey::disc || key == TrackSortKey::track;
+}
+
+constexpr std::array textKeys{TrackSortKey::title, TrackSortKey::album, TrackSortKey::format};
+
+// The very same shared text, known equal without reading it.
+bool sameText(const QString& a, const QString& b) {
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
+}
+
+bool sameSearchFields(const TonwickReport& a, const TonwickReport& b) {
+    return sameText(a.metadata.title, b.metadata.title) && sameText(a.metadata.artist, b.metadata.artist) &&
+           sameText(a.metadata.album, b.metadata.album) && sameText(a.albumArtist, b.albumArtist) &&
+           sameText(a.measurement.codec, b.measurement.codec);
+}
+
+bool sameAlbumFields(const TonwickReport& a, const TonwickReport& b) {
+    return a.source == b.source && sameText(a.metadata.album, b.metadata.album) &&
+           sameText(a.metadata.artist, b.metadata.artist) && sameText(a.albumArtist, b.albumArtist);
+}
+
+// Where each report of `now` stands in `before` when it is the very same report there (its identity the same
+// shared text, as a list copied on write keeps it), or -1. A change replaces, adds or removes a few reports,
+// so the others keep their places or move by one past each report added in front or removed before them.
+std::vector<qsizetype> earlierPositions(const QList<TonwickReport>& now, const QList<TonwickReport>& before) {
+    std::vector<qsizetype> positions(static_cast<std::size_t>(now.size()), -1);
+    qsizetype shift = 0;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        for (const qsizetype step : {qsizetype{0}, qsizetype{1}, qsizetype{-1}}) {
+            const qsizetype j = i + shift + step;
+            if (j >= 0 && j < before.size() && sameText(now[i].id, before[j].id)) {
+                positions[static_cast<std::size_t>(i)] = j;
+                shift += step;
+                break;
+            }
+        }
+    }
+    return positions;
+}
+
+} // namespace
+
+std::array<QStringView, 5> searchFields(const TonwickReport& report) {
+    QStringView albumArtist = report.albumArtist ? QStringView(*report.albumArtist).trimmed() : QStringView();
+    if (albumArtist.isEmpty())
+        albumArtist = report.metadata.artist;
+    return {report.metadata.title, report.metadata.artist, report.metadata.album, albumArtist,
+            report.measurement.codec};
+}
+
+int TrackKeyColumn::compare(qsizetype a, qsizetype b) const {
+    const auto i = static_cast<std::size_t>(a);
+    const auto j = static_cast<std::size_t>(b);
+    switch (kind_) {
+    case Kind::real:
+        return compareValues(reals_[i], reals_[j]);
+    case Kind::integer:
+        return compareValues(integers_[i], integers_[j]);
+    case Kind::text:
+        return texts_.compare(textSlots_[i], textSlots_[j]);
+    }
+    return 0;
+}
+
+void ReportListIndex::use(const QList<TonwickReport>& reports) {
+    if (reports.isSharedWith(reports_))
+        return;
+    ReportListIndex previous = std::move(*this);
+    *this = ReportListIndex();
+    reports_ = reports;
+    carryOver(previous);
+}
+
+void ReportListIndex::carryOver(ReportListIndex& previous) {
+    const bool textColumns = std::any_of(textKeys.begin(), textKeys.end(), [&](TrackSortKey key) {
+        return previous.columns_[static_cast<std::size_t>(key)].has_value();
+    });
+    const bool keysStillValid = textColumns && previous.textLocale_ == QLocale();
+    if (reports().isEmpty() || previous.reports().isEmpty() ||
+        (previous.searchEnds_.empty() && !previous.albumIDs_ && !keysStillValid))
+        return;
+    const std::vector<qsizetype> earlier = earlierPositions(reports(), previous.reports());
+    const auto earlierReport = [&](qsizetype i) -> const TonwickReport* {
+        const qsizetype j = earlier[static_cast<std::size_t>(i)];
+        return j < 0 ? nullptr : &previous.reports()[j];
+    };
+
+    if (!previous.searchEnds_.empty())
+        makeSearchTexts(&previous, earlier);
+
+    if (previous.albumIDs_) {
+        std::vector<ReportAlbum::ID>& ids = albumIDs_.emplace();
+        ids.reserve(static_cast<std::size_t>(reports().size()));
+        for (qsizetype i = 0; i < reports().size(); ++i) {
+            const TonwickReport* before = earlierReport(i);
+            ids.push_back(
+                before && sameAlbumFields(reports()[i], *before)
+                    ? (*previous.albumIDs_)[static_cast<std::size_t>(earlier[static_cast<std::size_t>(i)])]
+                    : ReportAlbum::albumID(reports()[i]));
+        }
+    }
+
+    if (!keysStillValid)
+        return;
+    textLocale_ = previous.textLocale_;
+    textOrder_ = std::move(previous.textOrder_);
+    for (TrackSortKey key : textKeys) {
+        const std::optional<TrackKeyColumn>& old = previous.columns_[static_cast<std::size_t>(key)];
+        if (!old)
+            continue;
+        TrackKeyColumn& column = columns_[static_cast<std::size_t>(key)].emplace();
+        column.kind_ = TrackKeyColumn::Kind::text;
+        column.textSlots_.assign(static_cast<std::size_t>(reports().size()), TrackKeyColumn::noKey);
+        for (qsizetype i = 0; i < reports().size(); ++i) {
+            const TonwickReport* before = earlierReport(i);
+            if (!before || !sameText(textOf(reports()[i], key), textOf(*before, key)))
+                continue;
+            const std::uint32_t slot =
+                old->textSlots_[static_cast<std::size_t>(earlier[static_cast<std::size_t>(i)])];
+            if (slot == TrackKeyColumn::noKey)
+                continue;
+            column.textSlots_[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(column.texts_.size());
+            column.texts_.appendCopy(old->texts_, slot);
+        }
+    }
+}
+
+const TrackKeyColumn& ReportListIndex::column(TrackSortKey key, const std::vector<qsizetype>& rows) {
+    std::optional<TrackKeyColumn>& column = columns_[static_cast<std::size_t>(key)];
+    const auto count = static_cast<std::size_t>(reports().size());
+    if (isTextKey(key)) {
+        const QLocale current;
+        if (textLocale_ != current) {
+            for (TrackSortKey text : textKeys)
+                columns_[static_cast<std::size_t>(text)].reset();
+            textLocale_ = current;
+            textOrder_.emplace(current);
+        }
+        if (!column) {
+            column.emplace();
+            column->kind_ = TrackKeyColumn::Kind::text;
+            column->textSlots_.assign(count, TrackKeyColumn::noKey);
+        }
+        // Keys only for the rows asked for: an opened album sorts a dozen rows of a large library.
+        for (qsizetype row : rows) {
+            std::uint32_t& slot = column->textSlots_[static_cast<std::size_t>(row)];
+            if (slot == TrackKeyColumn::noKey) {
+                slot = static_cast<std::uint32_t>(column->texts_.size());
+                textOrder_->appendSortKey(textOf(reports()[row], key), column->texts_,
+                                          EmptyTextKey::collated);
+            }
+        }
+        return *column;
+    }
+    if (!column) {
+        column.emplace();
+        if (isIntegerKey(key)) {
+            column->kind_ = TrackKeyColumn::Kind::integer;
+            column->integers_.reserve(count);
+            for (const TonwickReport& report : reports())
+                column->integers_.push_back(integerOf(report, key));
+        } else {
+            column->reals_.reserve(count);
+            for (const TonwickReport& report : reports())
+                column->reals_.push_back(realOf(report, key));
+        }
+    }
+    return *column;
+}
+
+QStringView ReportListIndex::searchText(qsizetype report) {
+    if (searchEnds_.empty())
+        makeSearchTexts(nullptr, {});
+    const auto i = static_cast<std::size_t>(report);
+    const qsizetype start = i == 0 ? 0 : searchEnds_[i - 1] + 1;
+    return QStringView(searchTexts_).sliced(start, searchEnds_[i] - start);
+}
+
+void ReportListIndex::makeSearchTexts(ReportListIndex* previous, const std::vector<qsizetype>& earlier) {
+    searchEnds_.reserve(static_cast<std::size_t>(reports().size()));
+    for (qsizetype i = 0; i < reports().size(); ++i) {
+        const TonwickReport& report = reports()[i];
+        const qsizetype j = previous ? earlier[static_cast<std::size_t>(i)] : -1;
+        if (j >= 0 && sameSearchFields(report, previous->reports()[j])) {
+            searchTexts_ += previous->searchText(j);
+        } else {
+            bool first = true;
+            for (QStringView field : searchFields(report)) {
+                if (!first)
+                    searchTexts_ += u'\n';
+                first = false;
+                appendFoldedForContainment(field, searchTexts_);
+            }
+        }
+        searchEnds_.push_back(searchTexts_.size());
+        searchTexts_ += u'\n';
+    }
+}
+
+const std::vector<ReportAlbum::ID>& ReportListIndex::albumIDs() {
+    if (!albumIDs_)
+        albumIDs_ = ReportAlbum::albumIDs(reports());
+    return *albumIDs_;
+}
+
+const QList<ReportAlbum>& ReportListIndex::albums(ReportSource source) {
+    if (albumsSource_ == source)
+        return albums_;
+    const std::vector<ReportAlbum::ID>& ids = albumIDs();
+    if (source == ReportSource::all) {
+        albums_ = ReportAlbum::albums(reports(), ids);
+    } else {
+        QList<TonwickReport> kept;
+        std::vector<ReportAlbum::ID> keptIDs;
+        for (qsizetype i = 0; i < reports().size(); ++i) {
+            if (sourceKeeps(source, reports()[i])) {
+                kept.append(reports()[i]);
+                keptIDs.push_back(ids[static_cast<std::size_t>(i)]);
+            }
+        }
+        albums_ = ReportAlbum::albums(kept, keptIDs);
+    }
+    albumsSource_ = source;
+    return albums_;
+}
+
+std::vector<qsizetype> sortedReportIndices(ReportListIndex& index, std::vector<qsizetype> indices,
+                                           const TrackOrder& order) {
+    std::vector<std::pair<const TrackKeyColumn*, SortDirection>> comparators;
+    for (const SortComparator<TrackSortKey>& comparator : order)
+        comparators.emplace_back(&index.column(comparator.key, indices), comparator.direction);
+    const auto precedes = [&comparators](qsizetype a, qsizetype b) {
+        for (const auto& [column, direction] : comparators) {
+            const int result = column->compare(a, b);
+            if (result != 0)
+                return direction == SortDirection::ascending ? result < 0 : result > 0;
+        }
+        return false;
+    };
+    // The default order, newest first, is the order the library is kept in.
+    if (!std::is_sorted(indices.begin(), indices.end(), precedes))
+        std::stable_sort(indices.begin(), indices.end(), precedes);
+    return indices;
+}
+
+} // namespace tonwick
