@@ -66,9 +66,12 @@ public:
         QLabel* missingLabel =
             makeLabel(missing, TextStyle::caption, secondaryColour(palette()), false, this);
         missingLabel->setObjectName(QStringLiteral("missingMeasurements"));
+        // A long list of names wraps, so that it stays beside the chevron.
+        missingLabel->setWordWrap(true);
         texts->addWidget(missingLabel);
         row->addLayout(texts, 1);
         auto* chevron = new QLabel(this);
+        chevron->setObjectName(QStringLiteral("chevron"));
         const int side = QFontMetrics(font()).height();
         chevron->setPixmap(
             tonwick::icon(QStringLiteral("chevron.right"), secondaryColour(palette())).pixmap(side, side));

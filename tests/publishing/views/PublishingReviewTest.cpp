@@ -163,6 +163,36 @@ TEST_F(PublishingReviewTest, AStoredKeyPublishesAndIncompleteRowsOpenTheirReport
     EXPECT_TRUE(services.server.requests().isEmpty());
 }
 
+TEST_F(PublishingReviewTest, AReportMissingEveryMeasurementShowsThemAllBesideItsChevron) {
+    services.storeLocalKey();
+    TonwickReport bare = makeReport({.seed = "bare", .title = "Silence"});
+    bare.measurement.trackDynamics.reset();
+    bare.measurement.integratedLoudness.reset();
+    bare.measurement.loudnessRange.reset();
+    bare.measurement.truePeak.reset();
+    bare.measurement.spectrum.reset();
+    open({bare}, {});
+    part<QAbstractButton>("incompleteSegment")->click();
+    QCoreApplication::processEvents();
+    const QList<QWidget*> incompleteRows = rows("incompleteRow");
+    ASSERT_EQ(incompleteRows.size(), 1);
+    QWidget* row = incompleteRows[0];
+    auto* missing = test::part<QLabel>(row, "missingMeasurements");
+    ASSERT_EQ(missing->text().count(" · "), 6);
+    test::saveScreenshot(*sheet, "publishing-review-missing-everything");
+
+    // The names wrap rather than run on under the chevron and out of the list.
+    const QWidget* viewport = row->parentWidget()->parentWidget();
+    const QRect visible(row->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    const QRect names(missing->mapTo(row, QPoint(0, 0)), missing->size());
+    EXPECT_TRUE(visible.contains(names)) << names.right() << " > " << visible.right();
+    EXPECT_GE(missing->height(), missing->heightForWidth(missing->width()));
+    auto* chevron = test::part<QLabel>(row, "chevron");
+    const QRect chevronArea(chevron->mapTo(row, QPoint(0, 0)), chevron->size());
+    EXPECT_TRUE(visible.contains(chevronArea));
+    EXPECT_FALSE(names.intersects(chevronArea));
+}
+
 TEST_F(PublishingReviewTest, WhileAKeyIsCheckedTheFieldWaitsAndClosingCancelsTheCheck) {
     const QList<TonwickReport> ready{makeReport({.seed = "one", .title = "Morning Light"})};
     open(ready, ready);
