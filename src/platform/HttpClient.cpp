@@ -33,6 +33,24 @@ bool isRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Whether the client follows a redirect answer to target (a valid address) itself; a step down from https to
+// plain http, or to a scheme that is not HTTP, fails where the profile follows every other redirect.
+bool followsRedirect(const HttpProfile& profile, const QUrl& from, const QUrl& target) {
+    switch (profile.redirects) {
+    case HttpProfile::Redirects::notFollowed:
+        return false;
+    case HttpProfile::Redirects::checkedPerHop:
+        return profile.allowRedirect && profile.allowRedirect(target);
+    case HttpProfile::Redirects::followUnlessLessSafe:
+        if (target.scheme() != "http" && target.scheme() != "https")
+            throw URLError(URLError::Code::unsupportedURL, target);
+        if (from.scheme() == "https" && target.scheme() == "http")
+            throw URLError(URLError::Code::insecureRedirect, target);
+        return true;
+    }
+    return false;
+}
+
 std::optional<int> statusOf(const QNetworkReply* reply) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -50,9 +68,9 @@ void abortLater(QNetworkReply* reply) {
 // Collects the body of one hop as it arrives, within the request's limit and into its sink.
 class BodyReader {
 public:
-    BodyReader(const HttpRequest& request, bool checkedRedirects)
+    BodyReader(const HttpRequest& request, bool followedRedirects)
         : request_(request)
-        , checkedRedirects_(checkedRedirects) {}
+        , followedRedirects_(followedRedirects) {}
 
     void consume(QNetworkReply* reply) {
         if (!reply->isReadable())
@@ -93,14 +111,14 @@ public:
 private:
     bool failed() const { return tooLarge_ || sinkError_; }
 
-    // A redirect answer whose target the caller checks: its body never goes to the sink.
+    // A redirect answer of a profile that may follow it: its body never goes to the sink.
     bool isRedirectHop(QNetworkReply* reply) const {
         const std::optional<int> status = statusOf(reply);
-        return checkedRedirects_ && status && isRedirectStatus(*status) && reply->hasRawHeader("Location");
+        return followedRedirects_ && status && isRedirectStatus(*status) && reply->hasRawHeader("Location");
     }
 
     const HttpRequest& request_;
-    bool checkedRedirects_;
+    bool followedRedirects_;
     qint64 received_ = 0;
     QByteArray body_;
     bool tooLarge_ = false;
@@ -183,9 +201,9 @@ struct HttpClient::Hop {
 HttpClient::HttpClient(HttpProfile profile) {
     std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
     manager->setCookieJar(new RefusingCookieJar(manager.get()));
-    manager->setRedirectPolicy(profile.redirects == HttpProfile::Redirects::followUnlessLessSafe
-                                   ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                   : QNetworkRequest::ManualRedirectPolicy);
+    // Every hop is a request of ours: Qt, following a redirect itself, now and then sends the request that
+    // was redirected once more on the connection it keeps open.
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     if (profile.proxy)
         manager->setProxy(*profile.proxy);
     state_ = std::make_shared<const State>(State{std::move(profile), std::move(manager)});
@@ -209,11 +227,11 @@ QCoro::Task<HttpResponse> HttpClient::exchange(std::shared_ptr<const State> stat
     for (int redirects = 0;; ++redirects) {
         HttpResponse response = co_await awaitHop(state, request, hop, deadline, token);
         const std::optional<QByteArray> location = response.header("Location");
-        if (profile.redirects != HttpProfile::Redirects::checkedPerHop ||
-            !isRedirectStatus(response.status) || !location)
+        if (profile.redirects == HttpProfile::Redirects::notFollowed || !isRedirectStatus(response.status) ||
+            !location)
             co_return response;
         const QUrl target = response.url.resolved(QUrl::fromEncoded(*location));
-        if (!target.isValid() || !profile.allowRedirect || !profile.allowRedirect(target))
+        if (!target.isValid() || !followsRedirect(profile, response.url, target))
             co_return response;
         if (redirects == profile.maximumRedirects)
             throw URLError(URLError::Code::httpTooManyRedirects, target);
@@ -242,7 +260,7 @@ QCoro::Task<HttpResponse> HttpClient::awaitHop(std::shared_ptr<const State> stat
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         start(*state->manager, networkRequest, hop.method, hop.body));
     QNetworkReply* raw = reply.get();
-    BodyReader reader(request, profile.redirects == HttpProfile::Redirects::checkedPerHop);
+    BodyReader reader(request, profile.redirects != HttpProfile::Redirects::notFollowed);
     // The context of this hop's connections: they end with the hop, whenever the reply is deleted.
     const QObject hopContext;
     QObject::connect(raw, &QIODevice::readyRead, &hopContext, [&reader, raw] { reader.consume(raw); });

@@ -7,6 +7,7 @@ using namespace std::chrono_literals;
 HttpProfile HttpProfile::musicBrainzLookup() {
     HttpProfile profile;
     profile.redirects = Redirects::followUnlessLessSafe;
+    profile.maximumRedirects = 50;
     profile.idleTimeout = 8s;
     return profile;
 }

@@ -16,7 +16,9 @@ namespace tonwick {
 
 struct HttpProfile {
     enum class Redirects {
-        // The client follows redirects itself, except from https to plain http (URLError insecureRedirect).
+        // The client follows redirects itself, except from https to plain http (URLError insecureRedirect)
+        // or to a scheme other than HTTP (unsupportedURL); more than maximumRedirects hops fail with
+        // httpTooManyRedirects.
         followUnlessLessSafe,
         // A redirect answer is the response.
         notFollowed,
@@ -37,7 +39,7 @@ struct HttpProfile {
     // None: the application's default route.
     std::optional<QNetworkProxy> proxy;
 
-    // Disc lookups: redirects followed unless to a less safe scheme, 8 s without data.
+    // Disc lookups: redirects followed unless to a less safe scheme, at most 50, 8 s without data.
     static HttpProfile musicBrainzLookup();
     // The catalogue service: no redirect followed, 25 s without data, 45 s for the whole exchange.
     static HttpProfile catalogueService();

@@ -123,10 +123,8 @@ TEST(HttpClient, RedirectsAreFollowedOnlyWhereTheProfileSaysSo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedHttpServer server;
-        // Qt, following a redirect itself, now and then sends the first request again on a connection
-        // that stays open; closing it keeps the count of requests exact.
-        server.enqueue(
-            ScriptedAnswer::respond(302, {{"Location", "next/b?x=1"}, {"Connection", "close"}}, "moved"));
+        // The connection stays open, where a redirect followed by Qt itself is now and then sent twice.
+        server.enqueue(ScriptedAnswer::respond(302, {{"Location", "next/b?x=1"}}, "moved"));
         server.enqueue(ScriptedAnswer::respond(200, {}, "arrived"));
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
@@ -151,6 +149,20 @@ TEST(HttpClient, RedirectsAreFollowedOnlyWhereTheProfileSaysSo) {
             EXPECT_EQ(sink.data(),
                       c.profile.redirects == HttpProfile::Redirects::checkedPerHop ? "" : "moved");
         }
+    }
+}
+
+TEST(HttpClient, ALookupFollowsNoRedirectOutOfHttp) {
+    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/file"}) {
+        SCOPED_TRACE(target);
+        ScriptedHttpServer server;
+        server.enqueue(ScriptedAnswer::respond(302, {{"Location", target}}));
+
+        const auto outcome =
+            waitForOutcome(HttpClient(HttpProfile::musicBrainzLookup()).send(get(server.url("/ws/2/x"))));
+
+        EXPECT_EQ(urlErrorCode(outcome), URLError::Code::unsupportedURL);
+        EXPECT_EQ(server.requests().size(), 1);
     }
 }
 
