@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -156,12 +158,23 @@ TEST(BlockingAudioWork, OneQueueRunsInOrderAndTwoQueuesOverlap) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(mostAtOnce, 1);
 
+    // Each closure waits for the other to start, which only closures that run at the same time both see.
+    std::mutex meetingLock;
+    std::condition_variable arrived;
+    int started = 0;
+    auto meet = [&](const Cancellation&) {
+        std::unique_lock lock(meetingLock);
+        ++started;
+        arrived.notify_all();
+        return arrived.wait_for(lock, 10s, [&] { return started == 2; }) ? 1 : 0;
+    };
     Outcome c, d;
-    auto taskC = collect(first, {}, step(3), c);
-    auto taskD = collect(second, {}, step(4), d);
+    auto taskC = collect(first, {}, meet, c);
+    auto taskD = collect(second, {}, meet, d);
     QCoro::waitFor(taskC);
     QCoro::waitFor(taskD);
-    EXPECT_EQ(mostAtOnce, 2);
+    EXPECT_EQ(c.value, 1);
+    EXPECT_EQ(d.value, 1);
 }
 
 } // namespace
