@@ -8,6 +8,7 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TaskOutcome.h"
 
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -268,7 +269,11 @@ TEST_F(TonwickConnectionTest, CancellingTheCallerAbortsTheExchange) {
     std::optional<TonwickConnection> shortLived = connection();
     QCoro::Task<> task = shortLived->authorize(key, stop.get_token());
     shortLived.reset(); // the running call does not depend on the connection value
-    QTimer::singleShot(100ms, [&] { stop.request_stop(); });
+    // Stopped once the request has arrived, so that it is an exchange under way that ends.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 10000));
+        stop.request_stop();
+    });
     EXPECT_NE(wait(std::move(task)).errorAs<CancellationError>(), nullptr);
     EXPECT_EQ(server.requests().size(), 1);
 }
