@@ -7,6 +7,7 @@
 #include "support/AudioFixtures.h"
 #include "support/CddaMount.h"
 #include "support/DiscImages.h"
+#include "support/Processes.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 
 #include "support/CddaMount.h"
 #include "support/DiscImages.h"
+#include "support/Processes.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -191,8 +192,9 @@ TEST_F(DiscMounterTest, MountsLeftByAnEarlierRunAreRemovedFirst) {
     EXPECT_EQ(mountAt(discFolder("Audio CD"))->source, drive);
     EXPECT_FALSE(mountAt(discFolder("Crashed")));
     EXPECT_EQ(failed_->size(), 0);
-    // The stale mount's helper ended when its mount went.
-    EXPECT_TRUE(stale.unmount());
+    // The stale mount's helper ends, in its own time, because its mount went; until then an unmount of
+    // its mount point would take the new disc's mount.
+    EXPECT_TRUE(stale.helperEndsByItself());
 }
 
 TEST_F(DiscMounterTest, EjectingADiscWhoseTrackIsOpenStillRemovesTheFolder) {

@@ -4,10 +4,11 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <stdexcept>
 
 namespace tonwick::test {
@@ -34,39 +35,14 @@ int runFusermount(const QStringList& arguments) {
     return process.exitCode();
 }
 
-QStringList processesMentioning(const QString& text) {
-    QStringList found;
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status("/proc/" + pid + "/stat");
-        QFile commandLine("/proc/" + pid + "/cmdline");
-        if (!status.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = status.readAll();
-        const qsizetype nameEnd = stat.lastIndexOf(')');
-        if (nameEnd < 0 || stat.mid(nameEnd + 2, 1) == "Z")
-            continue;
-        const QString line = QString::fromUtf8(commandLine.readAll().replace('\0', ' '));
-        if (line.contains(text))
-            found.append(line);
-    }
-    return found;
-}
-
-bool waitUntilNoProcessMentions(const QString& text, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!processesMentioning(text).isEmpty()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 CddaMount::CddaMount(const QString& source, const QString& mountPoint)
     : mountPoint_(mountPoint)
     , helper_(std::make_unique<QProcess>()) {
     QDir().mkpath(mountPoint);
     helper_->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Should this test process die first, the helper is told to stop, which unmounts. The signal follows
+    // the thread that starts the helper: this one, which lives as long as the test.
+    helper_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     helper_->start(cddafsHelperPath(), {"--foreground", source, mountPoint});
     if (!helper_->waitForStarted(mountTimeoutMs))
         throw std::runtime_error("cannot start " + cddafsHelperPath().toStdString());
@@ -98,8 +74,8 @@ bool CddaMount::unmount() {
         return true;
     bool clean = true;
     if (helper_->state() != QProcess::NotRunning) {
-        // A mount still in use refuses to go; the helper then detaches it when told to stop.
-        if (runFusermount({"-u", mountPoint_}) != 0) {
+        // The helper ends once the detached mount's last open file is closed.
+        if (runFusermount({"-u", "-z", mountPoint_}) != 0) {
             clean = false;
             helper_->terminate();
         }
@@ -114,6 +90,20 @@ bool CddaMount::unmount() {
     // A killed helper leaves a dead mount behind; clearing one that is gone already just fails.
     if (!clean)
         runFusermount({"-u", "-z", "-q", mountPoint_});
+    return clean;
+}
+
+bool CddaMount::helperEndsByItself() {
+    if (!helper_)
+        return false;
+    // waitForFinished() is false for a helper that has already been seen to end.
+    const bool ended = helper_->state() == QProcess::NotRunning || helper_->waitForFinished(mountTimeoutMs);
+    if (!ended) {
+        helper_->kill();
+        helper_->waitForFinished(mountTimeoutMs);
+    }
+    const bool clean = ended && helper_->exitStatus() == QProcess::NormalExit && helper_->exitCode() == 0;
+    helper_.reset();
     return clean;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A source mounted by the real tonwick-cddafs helper, run in the foreground as this test's child. The
-// destructor unmounts with fusermount3 -u, also after a failed assertion; a helper that does not let go is
-// told to stop, which detaches its mount, and a dead mount left behind is cleared by fusermount3 the same
-// way.
+// destructor unmounts, also after a failed assertion: lazily, as an ejected disc goes, so that another
+// process looking at the machine's discs at that moment cannot keep it; a dead mount left behind is cleared
+// the same way.
 
 #include <QProcess>
 #include <QString>
@@ -22,12 +22,6 @@ inline constexpr const char* noFuseMessage = "/dev/fuse is missing, so no FUSE m
 // Runs fusermount3 with the arguments and returns its exit code.
 int runFusermount(const QStringList& arguments);
 
-// The command lines of running processes (zombies left out) that contain text.
-QStringList processesMentioning(const QString& text);
-
-// Waits up to the timeout for processesMentioning(text) to be empty; tells whether it became so.
-bool waitUntilNoProcessMentions(const QString& text, int timeoutMs = 10000);
-
 class CddaMount {
 public:
     // Creates the mount point when missing and waits until the disc's files appear there. Throws
@@ -39,9 +33,14 @@ public:
 
     const QString& mountPoint() const { return mountPoint_; }
 
-    // Unmounts with fusermount3 -u and waits for the helper to end; true when the unmount succeeded and the
-    // helper exited with status 0. Afterwards nothing of the mount remains, whatever the outcome.
+    // Unmounts with fusermount3 -u -z and waits for the helper to end; true when the unmount succeeded and
+    // the helper exited with status 0. Afterwards nothing of the mount remains, whatever the outcome.
     bool unmount();
+
+    // For a mount that someone else unmounted: waits for the helper to end by itself and tells whether it
+    // exited with status 0. The mount point is left alone from then on, since it may hold another mount; a
+    // helper that does not end is killed, which unmounts nothing.
+    bool helperEndsByItself();
 
     // Kills the helper as a crash would, leaving a dead mount ("Transport endpoint is not connected") that
     // the destructor, or whoever finds it, clears with fusermount3.

@@ -1,12 +1,14 @@
 #include "support/TestEnvironment.h"
 
+#include "support/Processes.h"
+#include "support/TestRoot.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
-#include <string>
 
 namespace tonwick::test {
 namespace {
@@ -21,16 +23,22 @@ public:
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         if (!left.isEmpty())
             ADD_FAILURE() << "left behind in TMPDIR: " << left.join(", ").toStdString();
+        QStringList mounted;
+        for (const QByteArray& mountPoint : mountsBelow(root))
+            mounted.append(QFile::decodeName(mountPoint));
+        if (!mounted.isEmpty())
+            ADD_FAILURE() << "left mounted: " << mounted.join(", ").toStdString();
+        const QStringList running = runningChildProcesses();
+        if (!running.isEmpty())
+            ADD_FAILURE() << "left running: " << running.join(", ").toStdString();
     }
 };
 
 } // namespace
 
 void prepareEnvironment() {
-    std::string pattern = "/tmp/tonwick-test-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create the test root folder");
-    root = QString::fromStdString(pattern);
+    removeAbandonedTestRoots();
+    root = createTestRoot();
     for (const char* name : {"data", "cache", "config", "home", "tmp", "runtime"})
         QDir(root).mkpath(name);
     QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -63,7 +71,11 @@ QString buildFolder() {
 int runAllTests() {
     ::testing::AddGlobalTestEnvironment(new LeftoverCheck);
     const int result = RUN_ALL_TESTS();
-    QDir(root).removeRecursively();
+    const QString left = removeTestRoot(root);
+    if (!left.isEmpty()) {
+        std::fprintf(stderr, "cannot remove the test root folder: %s\n", left.toUtf8().constData());
+        return 1;
+    }
     return result;
 }
 
