@@ -99,11 +99,12 @@ struct ModelFixture {
         load(reports);
     }
 
-    // Leaves nothing running behind: a unit still running is cancelled and waited for.
+    // Leaves nothing running behind: a unit still running is cancelled and waited for, whether or not the
+    // model ever loaded.
     ~ModelFixture() {
         if (model && model->work()) {
             model->work()->cancel();
-            waitUntilIdle(*model, 5000);
+            waitUntil([this] { return !model->work(); }, 5000);
         }
     }
 
