@@ -6,6 +6,7 @@
 #include "support/TaskOutcome.h"
 
 #include <QBuffer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -254,11 +255,11 @@ TEST(HttpClient, TransportFailuresAreURLErrors) {
         EXPECT_EQ(urlErrorCode(outcome), c.expected);
     }
 
-    QUrl closedPort;
-    {
-        ScriptedHttpServer gone;
-        closedPort = gone.url();
-    }
+    // A port bound but not listening refuses connections and, unlike a port let go, cannot be taken by a
+    // server of another test process meanwhile.
+    QTcpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0));
+    const QUrl closedPort(QStringLiteral("http://127.0.0.1:%1/").arg(holder.localPort()));
     const auto refused = waitForOutcome(HttpClient(HttpProfile::catalogueService()).send(get(closedPort)));
     EXPECT_EQ(urlErrorCode(refused), URLError::Code::cannotConnectToHost);
 }
