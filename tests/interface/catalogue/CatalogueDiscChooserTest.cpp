@@ -84,6 +84,7 @@ TEST_F(CatalogueDiscChooser, TheEmptyStateButtonPresentsTheSheetWhoseAnalysisClo
     ASSERT_TRUE(waitUntil([&] { return analyze->isEnabled(); }));
     analyze->click();
     EXPECT_EQ(sheetRequestedAtStart, false);
+    ASSERT_TRUE(app->model().progress());
     EXPECT_EQ(app->model().progress()->action, "Preparing audio CD…");
     ASSERT_TRUE(waitUntil([&] { return !chooser(); }));
     EXPECT_FALSE(test::part<QPushButton>(window, "emptyAnalyzeCDButton")->isEnabled());
