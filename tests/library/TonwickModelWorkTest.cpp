@@ -1,7 +1,9 @@
 #include "ModelTestAccess.h"
 
 #include "analysis/UserFacingError.h"
+#include "platform/LocalFile.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -96,6 +98,24 @@ TEST(TonwickModelWork, FailedManualUnitShowsItsErrorAsTheIssue) {
                     failingOperation(std::make_exception_ptr(std::runtime_error("disk trouble"))));
     ASSERT_TRUE(test::waitUntilIdle(model));
     EXPECT_EQ(model.issue(), QString("disk trouble"));
+}
+
+TEST(TonwickModelWork, AFileSystemErrorShowsAsASentenceNamingItsPath) {
+    test::ModelFixture t;
+    t.load();
+    TonwickModel& model = *t.model;
+    const QByteArray missing = QDir::tempPath().toUtf8() + "/no such folder/track.flac";
+    std::exception_ptr error;
+    try {
+        openForReading(missing);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error);
+    model.startWork("Finding audio files…", false, failingOperation(error));
+    ASSERT_TRUE(test::waitUntilIdle(model));
+    EXPECT_EQ(model.issue(),
+              "Cannot open the file “" + QString::fromUtf8(missing) + "”: No such file or directory.");
 }
 
 TEST(TonwickModelWork, FailedAutomaticUnitLeavesTheManualTextsAlone) {
