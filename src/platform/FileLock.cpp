@@ -8,7 +8,15 @@
 namespace tonwick {
 
 std::optional<FileLock> FileLock::tryLock(const QByteArray& path) {
-    FileDescriptor file(::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return tryLock(path, O_CREAT);
+}
+
+std::optional<FileLock> FileLock::tryLockExisting(const QByteArray& path) {
+    return tryLock(path, 0);
+}
+
+std::optional<FileLock> FileLock::tryLock(const QByteArray& path, int openFlags) {
+    FileDescriptor file(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | openFlags, 0600));
     if (!file.isOpen())
         throwFileError("cannot open the lock file", path, errno);
     int result;

@@ -16,6 +16,9 @@ public:
     // a symbolic link, and takes the lock without waiting. None when someone else holds it; throws
     // std::filesystem::filesystem_error when the file cannot be opened or locked.
     static std::optional<FileLock> tryLock(const QByteArray& path);
+    // The same for a lock file that must exist already: a missing one is a filesystem_error, and is never
+    // created, so that the lock of a file another holder has just removed cannot be taken.
+    static std::optional<FileLock> tryLockExisting(const QByteArray& path);
 
     FileLock(FileLock&&) noexcept = default;
     FileLock& operator=(FileLock&&) noexcept = default;
@@ -23,6 +26,8 @@ public:
     ~FileLock();
 
 private:
+    static std::optional<FileLock> tryLock(const QByteArray& path, int openFlags);
+
     explicit FileLock(FileDescriptor file)
         : file_(std::move(file)) {}
 

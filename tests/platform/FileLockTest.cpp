@@ -26,6 +26,18 @@ TEST(FileLock, ExcludesASecondHolderUntilReleasedAndKeepsTheFile) {
     EXPECT_TRUE(QFile::exists(QFile::decodeName(path)));
 }
 
+TEST(FileLock, ALockOnAnExistingFileNeverCreatesIt) {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.path()) + "/owner.lock";
+    EXPECT_THROW(FileLock::tryLockExisting(path), std::filesystem::filesystem_error);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path)));
+    std::optional<FileLock> held = FileLock::tryLock(path);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(FileLock::tryLockExisting(path));
+    held.reset();
+    EXPECT_TRUE(FileLock::tryLockExisting(path));
+}
+
 TEST(FileLock, NeverOpensThroughASymbolicLink) {
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.path()) + "/.install.lock";

@@ -2,7 +2,6 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileLock.h"
-#include "platform/LocalFileStatus.h"
 #include "platform/LocalFolder.h"
 #include "platform/MountTable.h"
 
@@ -75,15 +74,14 @@ void removeAbandonedTestRoots() {
             continue;
         const QByteArray root = rootsFolder + '/' + name;
         try {
-            // A root without the lock file is one whose process is starting, or one that keeps no lock.
-            const std::optional<FileStatus> lockFile = readEntryStatus(root + '/' + lockName);
-            if (!lockFile || !lockFile->isRegularFile())
-                continue;
-            const std::optional<FileLock> abandoned = FileLock::tryLock(root + '/' + lockName);
+            // A root without the lock file is one whose process is starting or removing it, or one that keeps
+            // no lock; the lock file is never created here, which would take the lock of a root whose process
+            // has just removed the file on its way out.
+            const std::optional<FileLock> abandoned = FileLock::tryLockExisting(root + '/' + lockName);
             if (abandoned)
                 removeTestRoot(QFile::decodeName(root));
         } catch (const std::exception&) {
-            // Another process is clearing the same root.
+            // No lock file, or another process is clearing the same root.
         }
     }
 }
