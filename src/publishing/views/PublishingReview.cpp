@@ -29,6 +29,8 @@ QWidget* titleBlock(const TonwickReport& report, QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
     QLabel* title = makeLabel(report.metadata.title, TextStyle::body, std::nullopt, false, block);
+    // Long titles and names wrap inside the list rather than run on past its edge.
+    title->setWordWrap(true);
     QFont medium = title->font();
     medium.setWeight(QFont::Medium);
     title->setFont(medium);
@@ -39,9 +41,12 @@ QWidget* titleBlock(const TonwickReport& report, QWidget* parent) {
             names << name;
     }
     const QString subtitle = names.join(QStringLiteral(" · "));
-    if (!subtitle.isEmpty())
-        column->addWidget(
-            makeLabel(subtitle, TextStyle::caption, secondaryColour(block->palette()), false, block));
+    if (!subtitle.isEmpty()) {
+        QLabel* names =
+            makeLabel(subtitle, TextStyle::caption, secondaryColour(block->palette()), false, block);
+        names->setWordWrap(true);
+        column->addWidget(names);
+    }
     block->setAccessibleName(subtitle.isEmpty() ? report.metadata.title
                                                 : report.metadata.title + ", " + subtitle);
     return block;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tonwick {
@@ -163,6 +164,22 @@ TEST_F(PublishingReviewTest, AStoredKeyPublishesAndIncompleteRowsOpenTheirReport
     EXPECT_TRUE(services.server.requests().isEmpty());
 }
 
+// The part of the row that the list shows, and a child's area, both in the row's coordinates.
+QRect visibleArea(const QWidget* row) {
+    const QWidget* viewport = row->parentWidget()->parentWidget();
+    return QRect(row->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+}
+QRect areaInRow(const QWidget* child, const QWidget* row) {
+    return QRect(child->mapTo(row, QPoint(0, 0)), child->size());
+}
+// Whether the label shows all of its text inside the list: wrapped when it needs more than one line.
+bool showsWholeText(const QLabel* label, const QWidget* row) {
+    if (!visibleArea(row).contains(areaInRow(label, row)))
+        return false;
+    return label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                             : label->width() >= label->sizeHint().width();
+}
+
 TEST_F(PublishingReviewTest, AReportMissingEveryMeasurementShowsThemAllBesideItsChevron) {
     services.storeLocalKey();
     TonwickReport bare = makeReport({.seed = "bare", .title = "Silence"});
@@ -182,15 +199,42 @@ TEST_F(PublishingReviewTest, AReportMissingEveryMeasurementShowsThemAllBesideIts
     test::saveScreenshot(*sheet, "publishing-review-missing-everything");
 
     // The names wrap rather than run on under the chevron and out of the list.
-    const QWidget* viewport = row->parentWidget()->parentWidget();
-    const QRect visible(row->mapFrom(viewport, QPoint(0, 0)), viewport->size());
-    const QRect names(missing->mapTo(row, QPoint(0, 0)), missing->size());
-    EXPECT_TRUE(visible.contains(names)) << names.right() << " > " << visible.right();
-    EXPECT_GE(missing->height(), missing->heightForWidth(missing->width()));
-    auto* chevron = test::part<QLabel>(row, "chevron");
-    const QRect chevronArea(chevron->mapTo(row, QPoint(0, 0)), chevron->size());
-    EXPECT_TRUE(visible.contains(chevronArea));
-    EXPECT_FALSE(names.intersects(chevronArea));
+    EXPECT_TRUE(showsWholeText(missing, row));
+    const QRect chevron = areaInRow(test::part<QLabel>(row, "chevron"), row);
+    EXPECT_TRUE(visibleArea(row).contains(chevron));
+    EXPECT_FALSE(areaInRow(missing, row).intersects(chevron));
+}
+
+TEST_F(PublishingReviewTest, LongTitlesAndNamesWrapInsideTheList) {
+    services.storeLocalKey();
+    const QString longTitle = QStringLiteral(
+        "An Extremely Long Track Title That Goes On And On Without Any Sign Of Stopping Anytime Soon");
+    const QString longArtist = QStringLiteral(
+        "An Artist With A Very Long Name Too, And Then Some More Words, And Then Even More Of Them");
+    TonwickReport incomplete = makeReport({.seed = "incomplete", .title = longTitle, .artist = longArtist});
+    incomplete.measurement.spectrum.reset();
+    const QList<TonwickReport> ready{makeReport({.seed = "ready", .title = longTitle, .artist = longArtist})};
+    open(ready + QList<TonwickReport>{incomplete}, ready);
+    const auto texts = [&](QWidget* row) {
+        QList<QLabel*> labels;
+        for (QLabel* label : row->findChildren<QLabel*>())
+            if (label->text() == longTitle || label->text().startsWith(longArtist))
+                labels << label;
+        return labels;
+    };
+    for (const char* segment : {"readySegment", "incompleteSegment"}) {
+        SCOPED_TRACE(segment);
+        part<QAbstractButton>(segment)->click();
+        QCoreApplication::processEvents();
+        const QList<QWidget*> shown =
+            rows(segment == std::string("readySegment") ? "readyRow" : "incompleteRow");
+        ASSERT_EQ(shown.size(), 1);
+        const QList<QLabel*> labels = texts(shown[0]);
+        ASSERT_EQ(labels.size(), 2);
+        for (const QLabel* label : labels)
+            EXPECT_TRUE(showsWholeText(label, shown[0])) << label->text().toStdString();
+    }
+    test::saveScreenshot(*sheet, "publishing-review-long-titles");
 }
 
 TEST_F(PublishingReviewTest, WhileAKeyIsCheckedTheFieldWaitsAndClosingCancelsTheCheck) {
