@@ -1,6 +1,7 @@
 #include "interface/RipFolderSettingsTab.h"
 
 #include "interface/common/DetailStyle.h"
+#include "interface/common/ElidedLabel.h"
 #include "library/TonwickModel.h"
 #include "platform/LocalPath.h"
 
@@ -10,50 +11,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace tonwick {
-namespace {
-
-// One line of text, its middle replaced by an ellipsis when it does not fit; the whole text is the tooltip.
-class MiddleElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    void setFullText(const QString& text) {
-        fullText_ = text;
-        setToolTip(text);
-        setAccessibleName(text);
-        elide();
-    }
-    const QString& fullText() const { return fullText_; }
-
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(fullText_), QLabel::sizeHint().height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(fullText_, Qt::ElideMiddle, std::max(0, width()))); }
-
-    QString fullText_;
-};
-
-} // namespace
 
 RipFolderSettingsTab::RipFolderSettingsTab(TonwickModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , toggle_(new QCheckBox(tr("Automatically analyze new FLAC tracks")))
     , pathRow_(new QWidget)
-    , path_(new MiddleElidedLabel)
+    , path_(new ElidedLabel(Qt::ElideMiddle))
     , choose_(new QPushButton)
     , issue_(new SymbolLabel(QStringLiteral("exclamationmark.triangle"), QString(), TextStyle::body,
                              orangeColour())) {
@@ -77,7 +44,6 @@ RipFolderSettingsTab::RipFolderSettingsTab(TonwickModel& model, QWidget* parent)
     pathLayout->addWidget(pathLabel);
     pathLayout->addSpacing(12);
     path_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    path_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pathLayout->addWidget(path_, 1);
     rows->addWidget(pathRow_);
     rows->addWidget(choose_, 0, Qt::AlignLeft);
@@ -114,8 +80,11 @@ void RipFolderSettingsTab::refresh() {
     }
     toggle_->setEnabled(watch && !busy);
     pathRow_->setVisible(watch.has_value());
-    if (watch)
-        static_cast<MiddleElidedLabel*>(path_)->setFullText(QFile::decodeName(localPathBytes(watch->folder)));
+    if (watch) {
+        const QString folder = QFile::decodeName(localPathBytes(watch->folder));
+        path_->setFullText(folder);
+        path_->setToolTip(folder);
+    }
     choose_->setText(watch ? tr("Change Rip Folder…") : tr("Choose Rip Folder…"));
     choose_->setEnabled(!busy);
 

@@ -5,11 +5,11 @@
 #include <QWidget>
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 
 namespace tonwick {
 
+class ElidedLabel;
 class SymbolLabel;
 class TonwickModel;
 
@@ -25,7 +25,7 @@ private:
     TonwickModel& model_;
     QCheckBox* toggle_;
     QWidget* pathRow_;
-    QLabel* path_;
+    ElidedLabel* path_;
     QPushButton* choose_;
     SymbolLabel* issue_;
 };

@@ -3,6 +3,7 @@
 #include "interface/catalogue/ReportTables.h"
 #include "interface/common/ContentUnavailableView.h"
 #include "interface/common/DetailStyle.h"
+#include "interface/common/ElidedLabel.h"
 #include "interface/common/Icons.h"
 #include "interface/detail/AlbumDetail.h"
 #include "interface/detail/ReportDetail.h"
@@ -98,8 +99,9 @@ CatalogueWindowPanes::CatalogueWindowPanes(CatalogueWindowState& state, QWidget*
     allAlbums_->setIcon(icon(QStringLiteral("chevron.left")));
     allAlbums_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(allAlbums_, &QToolButton::clicked, this, [this] { state_.setOpenedAlbum(std::nullopt); });
-    openedTitle_ = makeLabel({}, TextStyle::headline, std::nullopt, false, openedHeader_);
-    openedTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line: a title too long for it ends in an ellipsis.
+    openedTitle_ = new ElidedLabel(Qt::ElideRight, openedHeader_);
+    openedTitle_->setFont(textFont(TextStyle::headline));
     openedRow->addWidget(allAlbums_);
     openedRow->addWidget(openedTitle_, 1);
     openedColumn->addLayout(openedRow);
@@ -124,6 +126,7 @@ CatalogueWindowPanes::CatalogueWindowPanes(CatalogueWindowState& state, QWidget*
     viewPicker_->setObjectName(QStringLiteral("viewPicker"));
     count_->setObjectName(QStringLiteral("reportCount"));
     openedHeader_->setObjectName(QStringLiteral("openedAlbumHeader"));
+    openedTitle_->setObjectName(QStringLiteral("openedAlbumTitle"));
     allAlbums_->setObjectName(QStringLiteral("allAlbumsButton"));
     detailStack_->setObjectName(QStringLiteral("detailStack"));
 }
@@ -161,7 +164,7 @@ void CatalogueWindowPanes::refresh() {
     } else {
         openedHeader_->setVisible(content_.detailAlbum.has_value());
         if (content_.detailAlbum)
-            openedTitle_->setText(content_.detailAlbum->title);
+            openedTitle_->setFullText(content_.detailAlbum->title);
         tracks_->setContent(content_);
         lists_->setCurrentWidget(tracksPage_);
     }

@@ -19,6 +19,7 @@ class QToolButton;
 namespace tonwick {
 
 class AlbumsTable;
+class ElidedLabel;
 class TracksTable;
 
 class CatalogueWindowPanes final : public QSplitter {
@@ -63,7 +64,7 @@ private:
     AlbumsTable* albums_;
     QWidget* tracksPage_;
     QWidget* openedHeader_;
-    QLabel* openedTitle_;
+    ElidedLabel* openedTitle_;
     QToolButton* allAlbums_;
     TracksTable* tracks_;
     QStackedWidget* detailStack_;

@@ -218,6 +218,29 @@ TEST_F(CatalogueWindowTest, HeaderClicksAndSearchReorderAndFilterTheRows) {
     saveScreenshot(window, "catalogue-tracks");
 }
 
+TEST_F(CatalogueWindowTest, AnOpenedAlbumsLongTitleEndsInAnEllipsis) {
+    const QString title = QStringLiteral("The Complete Anniversary Collection of Sine Waves and Other Pure "
+                                         "Tones, Deluxe Remastered Edition <b>2</b>");
+    auto app = startApp({makeReport({.seed = "a1", .title = "One", .album = title})});
+    ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
+    CatalogueWindow& window = app->window();
+    window.resize(window.minimumSize());
+    CatalogueWindowPanes& panes = *test::part<CatalogueWindowPanes>(window, "panes");
+    test::part<QButtonGroup>(panes, "viewPicker")->button(int(CatalogueView::albums))->click();
+    window.state().openAlbum(ReportAlbum::albumID(window.state().model().reports().front()));
+    QCoreApplication::processEvents();
+    saveScreenshot(window, "catalogue-opened-album-long-title");
+
+    auto* shown = test::part<QLabel>(panes, "openedAlbumTitle");
+    EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
+    EXPECT_TRUE(title.startsWith(shown->text().chopped(1)));
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+    EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+    EXPECT_EQ(shown->accessibleName(), title);
+    const QWidget* header = test::part<QWidget>(panes, "openedAlbumHeader");
+    EXPECT_LE(shown->mapTo(header, QPoint(shown->width(), 0)).x(), header->width());
+}
+
 TEST_F(CatalogueWindowTest, AlbumsOpenFromTheListAndRemoveThroughTheAlertToTheFiles) {
     auto app = startApp({makeReport({.seed = "a1", .title = "One", .album = "Blue", .trackNumber = 1}),
                          makeReport({.seed = "a2", .title = "Two", .album = "Blue", .trackNumber = 2}),
