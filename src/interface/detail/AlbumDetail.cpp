@@ -222,8 +222,10 @@ void AlbumDetail::draw() {
     for (int i = 0; i < rows.size(); ++i) {
         facts->addWidget(makeLabel(rows[i].label, TextStyle::body, std::nullopt, true), i, 0,
                          Qt::AlignTop | Qt::AlignLeft);
-        facts->addWidget(makeLabel(rows[i].value, TextStyle::body, secondary, true), i, 1,
-                         Qt::AlignTop | Qt::AlignLeft);
+        // A long value, such as the catalogue numbers of a box set, wraps within the pane.
+        QLabel* value = makeLabel(rows[i].value, TextStyle::body, secondary, true);
+        value->setWordWrap(true);
+        facts->addWidget(value, i, 1, Qt::AlignTop);
     }
     facts->setColumnStretch(1, 1);
     stack->addWidget(details);

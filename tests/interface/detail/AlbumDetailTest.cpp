@@ -210,6 +210,28 @@ TEST_F(AlbumDetailTest, NewSummaryRedrawsOnlyWhenItsValuesDiffer) {
               QStringLiteral("11 of 12 track reports complete"));
 }
 
+TEST_F(AlbumDetailTest, ManyCatalogueNumbersWrapInsideThePane) {
+    ReportAlbum album = fullAlbum();
+    for (int number = 1; number <= 40; ++number)
+        album.catalogNumbers << QStringLiteral("HL-%1").arg(number, 4, 10, QLatin1Char('0'));
+    AlbumDetail detail(album);
+    detail.resize(580, 760);
+    detail.show();
+    QCoreApplication::processEvents();
+    test::saveScreenshot(detail, QStringLiteral("album-detail-many-catalogue-numbers"));
+
+    QLabel* numbers = nullptr;
+    for (auto* label : detail.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("HL-0001")))
+            numbers = label;
+    ASSERT_NE(numbers, nullptr);
+    const QWidget* viewport = detail.viewport();
+    EXPECT_LE(detail.widget()->width(), viewport->width());
+    EXPECT_LE(numbers->mapTo(viewport, QPoint(numbers->width(), 0)).x(), viewport->width());
+    EXPECT_TRUE(numbers->wordWrap());
+    EXPECT_GE(numbers->height(), numbers->heightForWidth(numbers->width()));
+}
+
 TEST_F(AlbumDetailTest, Screenshot) {
     ReportAlbum album = fullAlbum();
     album.completeCount = 11;
