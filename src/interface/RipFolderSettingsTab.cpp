@@ -29,6 +29,7 @@ RipFolderSettingsTab::RipFolderSettingsTab(TonwickModel& model, QWidget* parent)
     choose_->setObjectName(QStringLiteral("chooseButton"));
     path_->setObjectName(QStringLiteral("folderPath"));
     issue_->setObjectName(QStringLiteral("issueLabel"));
+    issue_->setWordWrap(true);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(8);

@@ -133,5 +133,25 @@ TEST(RipFolderSettingsTab, WorkIssueShowsUntilCleared) {
     EXPECT_FALSE(test::part<SymbolLabel>(tab, "issueLabel")->isVisibleTo(&tab));
 }
 
+TEST(RipFolderSettingsTab, ALongIssueWrapsInsideTheTab) {
+    test::ModelFixture library({}, watchOf(test::freshTestFolder() + "/rips", false));
+    RipFolderSettingsTab tab(*library.model);
+    tab.show();
+    library.model->setIssue(
+        QStringLiteral("Cannot list the folder “/media/music/Rips/Various Artists/A Very Long "
+                       "Compilation Title (Disc 2)”: Permission denied."));
+    QCoreApplication::processEvents();
+    test::saveScreenshot(tab, "rip-folder-tab-long-issue");
+    auto* issue = test::part<SymbolLabel>(tab, "issueLabel");
+    QLabel* text = nullptr;
+    for (QLabel* label : issue->findChildren<QLabel*>())
+        if (label->text() == *library.model->issue())
+            text = label;
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->mapTo(&tab, QPoint(text->width(), 0)).x(), tab.width());
+    EXPECT_TRUE(text->wordWrap() ? text->height() >= text->heightForWidth(text->width())
+                                 : text->width() >= text->sizeHint().width());
+}
+
 } // namespace
 } // namespace tonwick
