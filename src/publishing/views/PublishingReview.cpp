@@ -231,6 +231,7 @@ PublishingReview::PublishingReview(QList<TonwickReport> reports, QList<TonwickRe
     stack->addWidget(keyBlock_);
     connect(keyField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { state_.setEnteredKey(text); });
+    connect(keyField_, &QLineEdit::returnPressed, this, [this] { state_.primaryAction(); });
 
     auto* buttons = new QHBoxLayout;
     activity_ = new BusyIndicator(16, this);
@@ -241,9 +242,10 @@ PublishingReview::PublishingReview(QList<TonwickReport> reports, QList<TonwickRe
     publish_ = new QPushButton(this);
     publish_->setObjectName(QStringLiteral("publishButton"));
     makeProminent(publish_);
-    // Return runs the publish button from anywhere in the sheet, the key field included; Escape closes.
+    // Escape closes. Return publishes from the key field only: the sheet has no default button, so that a
+    // Return meant for a segment or a report row never sends reports to the public catalogue.
     close_->setAutoDefault(false);
-    publish_->setDefault(true);
+    publish_->setAutoDefault(false);
     buttons->addWidget(activity_);
     buttons->addStretch(1);
     buttons->addWidget(close_);

@@ -205,6 +205,36 @@ TEST_F(PublishingReviewTest, AReportMissingEveryMeasurementShowsThemAllBesideIts
     EXPECT_FALSE(areaInRow(missing, row).intersects(chevron));
 }
 
+TEST_F(PublishingReviewTest, ReturnOnARowOrASegmentPublishesNothing) {
+    services.storeLocalKey();
+    TonwickReport incomplete = makeReport({.seed = "incomplete", .title = "Night Drive"});
+    incomplete.measurement.spectrum.reset();
+    const QList<TonwickReport> ready{makeReport({.seed = "one", .title = "Morning Light"})};
+    open(ready + QList<TonwickReport>{incomplete}, ready);
+    sheet->activateWindow();
+    ASSERT_TRUE(settles([&] { return QApplication::activeWindow() == sheet.get(); }));
+    ASSERT_TRUE(part<QPushButton>("publishButton")->isEnabled());
+
+    // Return on the segments or on a report row that the keyboard reached publishes nothing.
+    part<QAbstractButton>("incompleteSegment")->click();
+    QCoreApplication::processEvents();
+    const QList<QWidget*> incompleteRows = rows("incompleteRow");
+    ASSERT_EQ(incompleteRows.size(), 1);
+    for (QWidget* focused :
+         {static_cast<QWidget*>(part<QAbstractButton>("incompleteSegment")), incompleteRows[0]}) {
+        focused->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Enter);
+    }
+    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(sheet->isVisible());
+
+    part<QPushButton>("publishButton")->setFocus();
+    QTest::keyClick(part<QPushButton>("publishButton"), Qt::Key_Space);
+    EXPECT_EQ(published.size(), 1u);
+}
+
 TEST_F(PublishingReviewTest, LongTitlesAndNamesWrapInsideTheList) {
     services.storeLocalKey();
     const QString longTitle = QStringLiteral(
