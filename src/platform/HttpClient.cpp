@@ -106,6 +106,19 @@ public:
                                      " could not be written: " + sinkError_->toStdString());
     }
 
+    // Whether the answer ended before the length its head announced. Qt now and then ends such an answer,
+    // whose connection closed part-way through the body, as complete and without an error. A body Qt
+    // decoded itself has no length to compare with.
+    bool endedShort(QNetworkReply* reply, const QByteArray& method) const {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const int status = statusOf(reply).value_or(0);
+        if (!length.isValid() || method == "HEAD" || status < 200 || status == 204 || status == 304 ||
+            (!encoding.isEmpty() && encoding != "identity"))
+            return false;
+        return received_ < length.toLongLong();
+    }
+
     QByteArray takeBody() { return std::move(body_); }
 
 private:
@@ -279,6 +292,9 @@ QCoro::Task<HttpResponse> HttpClient::awaitHop(std::shared_ptr<const State> stat
     const std::optional<int> status = statusOf(raw);
     if (const auto failure = transportFailure(raw->error(), status.has_value(), limits.struck()))
         throw URLError(*failure, hop.url, raw->errorString());
+    if (reader.endedShort(raw, hop.method))
+        throw URLError(URLError::Code::networkConnectionLost, hop.url,
+                       QStringLiteral("the connection closed before the whole answer arrived"));
 
     HttpResponse response;
     response.url = raw->url();
