@@ -1,5 +1,6 @@
 #include "update/UpdateErrorDescription.h"
 
+#include "platform/FileErrorDescription.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,8 @@ QString updateErrorDescription(const std::exception_ptr& error) {
     } catch (const nlohmann::json::exception&) {
         // The decoder's own text names offsets and library internals, which mean nothing to the user.
         return QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
+    } catch (const std::filesystem::filesystem_error& failure) {
+        return fileErrorDescription(failure);
     } catch (const std::exception& failure) {
         return QString::fromUtf8(failure.what());
     } catch (...) {

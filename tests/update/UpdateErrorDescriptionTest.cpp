@@ -1,0 +1,26 @@
+#include "update/UpdateErrorDescription.h"
+
+#include "platform/LocalFile.h"
+#include "support/QtPrinters.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace tonwick {
+namespace {
+
+TEST(UpdateErrorDescription, AFileSystemErrorIsASentenceNamingItsPath) {
+    const QByteArray missing = test::temporaryFolder().toUtf8() + "/qorvel-apps-gone/Tonwick.zip";
+    std::exception_ptr error;
+    try {
+        openForReading(missing);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(updateErrorDescription(error),
+              "Cannot open the file “" + QString::fromUtf8(missing) + "”: No such file or directory.");
+}
+
+} // namespace
+} // namespace tonwick
