@@ -8,6 +8,8 @@
 #include "platform/TextOrder.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace tonwick {
 namespace {
@@ -24,39 +26,82 @@ bool isWholeDiscImage(const QByteArray& path) {
     return lastComponent(parent) == "Disc Image" && pathExists(parent + "/Disc.cue");
 }
 
+// The folder's path as relativePath takes it off the path of a file below it: with one "/" after it.
+QByteArray relativePathBase(const QUrl& folder) {
+    QByteArray base = localPathBytes(folder);
+    if (!base.endsWith('/'))
+        base += '/';
+    return base;
+}
+
 struct Scan {
     const BlockingAudioWork::Cancellation& cancellation;
     QUrl folderUrl;
     QByteArray folderPath;
-    QList<RipFolderWatch::Track> tracks;
+    const QMap<QString, LocalFileStamp>& handled;
+    // The base relativePath takes off every listed path when it is the listed paths' own prefix; otherwise
+    // (an address with several trailing "/") each entry takes the whole rule.
+    QByteArray base = relativePathBase(folderUrl);
+    bool plainBase = base == childPath(folderPath, QByteArray());
+    QList<RipFolderWatch::Track> tracks{};
+
+    std::optional<QString> relativePathOf(const QByteArray& entry) const {
+        if (plainBase)
+            return losslessPathText(entry.mid(base.size()));
+        return relativePath(fileUrlFromPathBytes(entry), folderUrl);
+    }
 
     // Depth first in listing order; the first folder that cannot be listed ends the scan with its error.
-    void enumerate(const QByteArray& directory) {
-        for (const QByteArray& name : listFolder(directory)) {
+    // Entries are read through their open folder, and addresses are made only for the tracks kept.
+    void enumerate(const FileDescriptor& folder, const QByteArray& directory) {
+        for (const QByteArray& name : listFolder(folder, directory)) {
             if (name.startsWith('.'))
                 continue;
             cancellation.throwIfCancelled();
-            const QByteArray entry = childPath(directory, name);
-            const std::optional<FileStatus> status = readEntryStatus(entry);
+            const std::optional<FileStatus> status = readEntryStatusAt(folder, directory, name);
             if (!status || status->isSymbolicLink())
                 continue;
             if (status->isFolder()) {
-                if (!isPackageName(name))
-                    enumerate(entry);
+                if (!isPackageName(name)) {
+                    const QByteArray entry = childPath(directory, name);
+                    enumerate(openFolderAt(folder, name, entry), entry);
+                }
                 continue;
             }
-            if (!hasFlacExtension(name) || !status->isRegularFile() || isWholeDiscImage(entry))
+            if (!hasFlacExtension(name) || !status->isRegularFile())
                 continue;
-            const QUrl entryUrl = fileUrlFromPathBytes(entry);
-            const std::optional<QString> relative = relativePath(entryUrl, folderUrl);
+            const QByteArray entry = childPath(directory, name);
+            if (isWholeDiscImage(entry))
+                continue;
+            std::optional<QString> relative = relativePathOf(entry);
             if (!relative)
                 continue;
+            const auto found = handled.constFind(*relative);
+            if (found != handled.constEnd() && *found == status->stamp)
+                continue;
             const QByteArray relativeBytes = entry.mid(folderPath.size() + 1);
-            tracks.push_back(
-                {fileUrlFromPathBytes(folderPath + '/' + relativeBytes), *relative, status->stamp});
+            tracks.push_back({fileUrlFromPathBytes(folderPath + '/' + relativeBytes), std::move(*relative),
+                              status->stamp});
         }
     }
 };
+
+// The tracks stably sorted by relative path, each path turned into its collation key once.
+QList<RipFolderWatch::Track> sortedByRelativePath(const QList<RipFolderWatch::Track>& tracks) {
+    const LocalizedStandardOrder order;
+    LocalizedSortKeys keys;
+    for (const RipFolderWatch::Track& track : tracks)
+        order.appendSortKey(track.relativePath, keys, EmptyTextKey::first);
+    std::vector<std::size_t> sorted(static_cast<std::size_t>(tracks.size()));
+    std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys.compare(a, b) < 0; });
+    QList<RipFolderWatch::Track> result;
+    result.reserve(tracks.size());
+    for (std::size_t index : sorted)
+        result.append(tracks[static_cast<qsizetype>(index)]);
+    return result;
+}
 
 } // namespace
 
@@ -109,9 +154,7 @@ void RipFolderWatch::keepEntriesOf(const RipFolderWatch& other) {
 }
 
 std::optional<QString> relativePath(const QUrl& file, const QUrl& folder) {
-    QByteArray base = localPathBytes(folder);
-    if (!base.endsWith('/'))
-        base += '/';
+    const QByteArray base = relativePathBase(folder);
     QByteArray path = localPathBytes(file);
     if (!path.startsWith(base)) {
         const std::optional<QByteArray> resolved = resolvedPath(path);
@@ -125,20 +168,16 @@ std::optional<QString> relativePath(const QUrl& file, const QUrl& folder) {
 }
 
 QList<RipFolderWatch::Track> listRipTracks(const QUrl& folder,
-                                           const BlockingAudioWork::Cancellation& cancellation) {
+                                           const BlockingAudioWork::Cancellation& cancellation,
+                                           const QMap<QString, LocalFileStamp>& handled) {
     const QByteArray folderPath = withoutTrailingSlashes(localPathBytes(folder));
     if (!readFileStatus(folderPath).isFolder())
         throw UserFacingError(QStringLiteral("The rip folder is unavailable."));
 
-    Scan scan{cancellation, folder, folderPath, {}};
-    scan.enumerate(folderPath);
-
-    const LocalizedStandardOrder order;
-    std::stable_sort(scan.tracks.begin(), scan.tracks.end(),
-                     [&](const RipFolderWatch::Track& a, const RipFolderWatch::Track& b) {
-                         return order(a.relativePath, b.relativePath);
-                     });
-    return scan.tracks;
+    Scan scan{cancellation, folder, folderPath, handled};
+    scan.enumerate(openFolder(folderPath), folderPath);
+    // Leaving tracks out before a stable sort keeps the others in the order they have among all.
+    return sortedByRelativePath(scan.tracks);
 }
 
 QUrl ripFolderStateFile(const QUrl& reportsDirectory) {

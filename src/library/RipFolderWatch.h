@@ -65,10 +65,13 @@ template <typename Stamps> bool holdsTrack(const Stamps& stamps, const RipFolder
 std::optional<QString> relativePath(const QUrl& file, const QUrl& folder);
 
 // Every FLAC track below the folder with a known stamp, in the localised standard order of their relative
-// paths. Hidden entries, package contents, symbolic links and whole-disc images are left out. Blocking;
-// throws CancellationError, UserFacingError "The rip folder is unavailable." or a file-system error.
+// paths. Hidden entries, package contents, symbolic links and whole-disc images are left out, and so are the
+// tracks that `handled` holds at their own stamp (the order of the others stays the one they have among
+// all). Blocking; throws CancellationError, UserFacingError "The rip folder is unavailable." or a file-system
+// error.
 QList<RipFolderWatch::Track> listRipTracks(const QUrl& folder,
-                                           const BlockingAudioWork::Cancellation& cancellation);
+                                           const BlockingAudioWork::Cancellation& cancellation,
+                                           const QMap<QString, LocalFileStamp>& handled = {});
 
 // The state file of a reports folder: "Rip Folder.json" in the folder's parent.
 QUrl ripFolderStateFile(const QUrl& reportsDirectory);

@@ -83,8 +83,10 @@ QCoro::Task<> TonwickModel::scanRipFolder(std::stop_token token) {
     const QPointer<TonwickModel> self(this);
     QList<RipFolderWatch::Track> tracks;
     try {
-        auto work = [folder = watch.folder](const BlockingAudioWork::Cancellation& c) {
-            return listRipTracks(folder, c);
+        // Handled tracks are never new: the listing leaves them out before it makes their addresses.
+        auto work = [folder = watch.folder,
+                     handled = watch.handled](const BlockingAudioWork::Cancellation& c) {
+            return listRipTracks(folder, c, handled);
         };
         tracks = co_await BlockingAudioWork::run(libraryQueue(), token, std::move(work));
     } catch (const CancellationError&) {

@@ -1,6 +1,7 @@
 #include "platform/LocalFileStatus.h"
 
 #include "platform/LocalFile.h"
+#include "platform/LocalPath.h"
 
 #include <QFile>
 
@@ -54,6 +55,17 @@ std::optional<FileStatus> readEntryStatus(const QByteArray& path) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
         throwFileError("cannot read the entry's attributes", path, errno);
+    }
+    return statusOf(status);
+}
+
+std::optional<FileStatus> readEntryStatusAt(const FileDescriptor& folder, const QByteArray& folderPath,
+                                            const QByteArray& name) {
+    struct stat status {};
+    if (::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throwFileError("cannot read the entry's attributes", childPath(folderPath, name), errno);
     }
     return statusOf(status);
 }

@@ -2,6 +2,7 @@
 // What the file system says about a path right now, never cached: its kind and stamp, whether it exists or
 // can be read, and where its symbolic links lead. Paths are raw bytes.
 
+#include "platform/LocalFile.h"
 #include "platform/LocalFileStamp.h"
 
 #include <QByteArray>
@@ -30,6 +31,11 @@ FileStatus readFileStatus(const QString& path);
 // The values of the entry itself, a link not followed; none when no entry is there any more (or a component
 // of the path is no folder). Throws for any other failure.
 std::optional<FileStatus> readEntryStatus(const QByteArray& path);
+
+// readEntryStatus of the entry `name` of an open folder (openFolder), without a walk down the whole path;
+// errors name the entry's path below `folderPath`.
+std::optional<FileStatus> readEntryStatusAt(const FileDescriptor& folder, const QByteArray& folderPath,
+                                            const QByteArray& name);
 
 bool pathExists(const QByteArray& path);
 

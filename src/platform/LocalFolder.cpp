@@ -46,6 +46,40 @@ QList<QByteArray> listFolder(const QByteArray& path) {
     }
 }
 
+FileDescriptor openFolderAt(const FileDescriptor& folder, const QByteArray& name, const QByteArray& path) {
+    FileDescriptor opened(::openat(folder.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen())
+        throwFileError("cannot list the folder", path, errno);
+    return opened;
+}
+
+QList<QByteArray> listFolder(const FileDescriptor& folder, const QByteArray& path) {
+    // The listing reads through a descriptor of its own, which the stream closes.
+    const int duplicate = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* handle = duplicate < 0 ? nullptr : ::fdopendir(duplicate);
+    if (!handle) {
+        const int error = errno;
+        if (duplicate >= 0)
+            ::close(duplicate);
+        throwFileError("cannot list the folder", path, error);
+    }
+    const FolderListing listing{handle};
+    ::rewinddir(listing.handle);
+    QList<QByteArray> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.handle);
+        if (!entry) {
+            if (errno != 0)
+                throwFileError("cannot list the folder", path, errno);
+            return names;
+        }
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+}
+
 FileDescriptor openFolder(const QByteArray& path) {
     FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())

@@ -12,8 +12,15 @@ namespace tonwick {
 // The names of the folder's entries in listing order, without "." and "..".
 QList<QByteArray> listFolder(const QByteArray& path);
 
-// Opens a folder for readRegularFileAt.
+// Opens a folder for readRegularFileAt, listFolder and readEntryStatusAt.
 FileDescriptor openFolder(const QByteArray& path);
+
+// The entry `name` of an open folder opened as a folder, links followed as listFolder(path) follows them,
+// without a walk down the whole path; `path` is the entry's path, which errors name.
+FileDescriptor openFolderAt(const FileDescriptor& folder, const QByteArray& name, const QByteArray& path);
+
+// The names of an open folder's entries, as listFolder(path) gives them; `path` names it in errors.
+QList<QByteArray> listFolder(const FileDescriptor& folder, const QByteArray& path);
 
 enum class FolderAccess { standard, privateToUser };
 

@@ -87,6 +87,38 @@ TEST(RipFolderScan, ListsOnlyPlainFlacTracksBelowTheFolder) {
     EXPECT_EQ(tracks[3].stamp.size, 0);
 }
 
+TEST(RipFolderScan, HandledTracksAreLeftOutAndTheOthersKeepTheirPlaces) {
+    QLocale::setDefault(QLocale("en_US"));
+    const QString root = freshFolder();
+    for (const char* name : {"Track 10.flac", "Track 2.flac", "B/x.flac", "A/\xC3\xA4.flac", "100% #1?.flac",
+                             "a b/c d.flac", "z.flac", "Z/a.flac"})
+        writeFile(root + "/" + QString::fromUtf8(name));
+    // A name that is not UTF-8.
+    const QByteArray latin1 = QFile::encodeName(root) + "/caf\xe9.flac";
+    const int made = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    const QUrl folder = QUrl::fromLocalFile(root);
+    const QList<RipFolderWatch::Track> all = list(root);
+    ASSERT_EQ(all.size(), 9);
+    for (const RipFolderWatch::Track& track : all)
+        EXPECT_EQ(relativePath(track.url, folder), track.relativePath);
+
+    QMap<QString, LocalFileStamp> handled;
+    QList<RipFolderWatch::Track> expected;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (i % 2 == 0)
+            handled.insert(all[i].relativePath, all[i].stamp);
+        else
+            expected.append(all[i]);
+    }
+    // An entry at another stamp is a track that changed since: it is listed.
+    LocalFileStamp older = all[1].stamp;
+    older.size = *older.size + 1;
+    handled.insert(all[1].relativePath, older);
+    EXPECT_EQ(listRipTracks(folder, BlockingAudioWork::Cancellation{}, handled), expected);
+}
+
 TEST(RipFolderScan, EmptyFolderAndOtherFileTypesGiveNoTracks) {
     const QString root = freshFolder();
     EXPECT_TRUE(list(root).isEmpty());
