@@ -45,41 +45,50 @@ struct Scan {
     bool plainBase = base == childPath(folderPath, QByteArray());
     QList<RipFolderWatch::Track> tracks{};
 
-    std::optional<QString> relativePathOf(const QByteArray& entry) const {
+    // `relativeFolder` is the text of the folder's own relative path with a "/" after it (empty for the
+    // watched folder), which the relative paths below it start with when the base is plain.
+    std::optional<QString> relativePathOf(const QByteArray& directory, const QString& relativeFolder,
+                                          const QByteArray& name) const {
         if (plainBase)
-            return losslessPathText(entry.mid(base.size()));
-        return relativePath(fileUrlFromPathBytes(entry), folderUrl);
+            return relativeFolder + losslessPathText(name);
+        return relativePath(fileUrlFromPathBytes(childPath(directory, name)), folderUrl);
     }
 
     // Depth first in listing order; the first folder that cannot be listed ends the scan with its error.
-    // Entries are read through their open folder, and addresses are made only for the tracks kept.
-    void enumerate(const FileDescriptor& folder, const QByteArray& directory) {
-        for (const QByteArray& name : listFolder(folder, directory)) {
+    // Entries are read through their open folder, and paths and addresses are made only for the tracks kept.
+    void enumerate(const FileDescriptor& folder, const QByteArray& directory, const QString& relativeFolder) {
+        for (const FolderEntry& listed : listFolderEntries(folder, directory)) {
+            const QByteArray& name = listed.name;
             if (name.startsWith('.'))
                 continue;
             cancellation.throwIfCancelled();
+            // A regular file without the extension is no track whatever its attributes are: they are not
+            // read.
+            if (listed.listedAsRegularFile && !hasFlacExtension(name))
+                continue;
             const std::optional<FileStatus> status = readEntryStatusAt(folder, directory, name);
             if (!status || status->isSymbolicLink())
                 continue;
             if (status->isFolder()) {
                 if (!isPackageName(name)) {
                     const QByteArray entry = childPath(directory, name);
-                    enumerate(openFolderAt(folder, name, entry), entry);
+                    const QString relativeEntry =
+                        plainBase ? relativeFolder + losslessPathText(name) + u'/' : QString();
+                    enumerate(openFolderAt(folder, name, entry), entry, relativeEntry);
                 }
                 continue;
             }
             if (!hasFlacExtension(name) || !status->isRegularFile())
                 continue;
-            const QByteArray entry = childPath(directory, name);
-            if (isWholeDiscImage(entry))
+            if (name == "Disc.flac" && isWholeDiscImage(childPath(directory, name)))
                 continue;
-            std::optional<QString> relative = relativePathOf(entry);
+            std::optional<QString> relative = relativePathOf(directory, relativeFolder, name);
             if (!relative)
                 continue;
             const auto found = handled.constFind(*relative);
             if (found != handled.constEnd() && *found == status->stamp)
                 continue;
-            const QByteArray relativeBytes = entry.mid(folderPath.size() + 1);
+            const QByteArray relativeBytes = childPath(directory, name).mid(folderPath.size() + 1);
             tracks.push_back({fileUrlFromPathBytes(folderPath + '/' + relativeBytes), std::move(*relative),
                               status->stamp});
         }
@@ -175,7 +184,7 @@ QList<RipFolderWatch::Track> listRipTracks(const QUrl& folder,
         throw UserFacingError(QStringLiteral("The rip folder is unavailable."));
 
     Scan scan{cancellation, folder, folderPath, handled};
-    scan.enumerate(openFolder(folderPath), folderPath);
+    scan.enumerate(openFolder(folderPath), folderPath, QString());
     // Leaving tracks out before a stable sort keeps the others in the order they have among all.
     return sortedByRelativePath(scan.tracks);
 }

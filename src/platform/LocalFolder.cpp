@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tonwick {
 namespace {
@@ -53,30 +55,28 @@ FileDescriptor openFolderAt(const FileDescriptor& folder, const QByteArray& name
     return opened;
 }
 
-QList<QByteArray> listFolder(const FileDescriptor& folder, const QByteArray& path) {
-    // The listing reads through a descriptor of its own, which the stream closes.
-    const int duplicate = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
-    DIR* handle = duplicate < 0 ? nullptr : ::fdopendir(duplicate);
-    if (!handle) {
-        const int error = errno;
-        if (duplicate >= 0)
-            ::close(duplicate);
-        throwFileError("cannot list the folder", path, error);
-    }
-    const FolderListing listing{handle};
-    ::rewinddir(listing.handle);
-    QList<QByteArray> names;
+QList<FolderEntry> listFolderEntries(const FileDescriptor& folder, const QByteArray& path) {
+    // Read straight from the descriptor, from its start: a directory stream would need a copy of it.
+    if (::lseek(folder.get(), 0, SEEK_SET) != 0)
+        throwFileError("cannot list the folder", path, errno);
+    QList<FolderEntry> entries;
+    std::vector<char> buffer(65536);
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.handle);
-        if (!entry) {
-            if (errno != 0)
-                throwFileError("cannot list the folder", path, errno);
-            return names;
+        const ssize_t filled = ::getdents64(folder.get(), buffer.data(), buffer.size());
+        if (filled < 0) {
+            if (errno == EINTR)
+                continue;
+            throwFileError("cannot list the folder", path, errno);
         }
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
+        if (filled == 0)
+            return entries;
+        for (ssize_t at = 0; at < filled;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += entry->d_reclen;
+            QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                entries.append({std::move(name), entry->d_type == DT_REG});
+        }
     }
 }
 

@@ -12,15 +12,24 @@ namespace tonwick {
 // The names of the folder's entries in listing order, without "." and "..".
 QList<QByteArray> listFolder(const QByteArray& path);
 
-// Opens a folder for readRegularFileAt, listFolder and readEntryStatusAt.
+// Opens a folder for readRegularFileAt, listFolderEntries and readEntryStatusAt.
 FileDescriptor openFolder(const QByteArray& path);
 
 // The entry `name` of an open folder opened as a folder, links followed as listFolder(path) follows them,
 // without a walk down the whole path; `path` is the entry's path, which errors name.
 FileDescriptor openFolderAt(const FileDescriptor& folder, const QByteArray& name, const QByteArray& path);
 
-// The names of an open folder's entries, as listFolder(path) gives them; `path` names it in errors.
-QList<QByteArray> listFolder(const FileDescriptor& folder, const QByteArray& path);
+// An entry of a folder listing, with what the listing itself tells of its kind.
+struct FolderEntry {
+    QByteArray name;
+    // Whether the listing names the entry a regular file (neither a link nor a folder); false when it names
+    // another kind or none.
+    bool listedAsRegularFile = false;
+};
+
+// The entries of an open folder, in the order and with the names listFolder(path) gives; `path` names it in
+// errors.
+QList<FolderEntry> listFolderEntries(const FileDescriptor& folder, const QByteArray& path);
 
 enum class FolderAccess { standard, privateToUser };
 
