@@ -139,6 +139,13 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
     const auto wholeRate = static_cast<std::int64_t>(rate);
     InspectorClassicDR dr(stream.channels, wholeRate == 44100 ? 132480 : 3 * wholeRate);
 
+    // 14 begins: the file is hashed while it is decoded. Its outcome is taken where step 14 stands, after the
+    // decode's and the log check's failures, and the file is confirmed unchanged once both are done.
+    FingerprintAlongside fingerprint(url, status.stamp, [&process] {
+        if (process.isCancelled())
+            throw CancellationError{};
+    });
+
     // 9, 10. Decode and log check.
     std::int64_t frames = 0;
     const QByteArray logBytes =
@@ -166,10 +173,7 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
 
     // 14. Fingerprint, guarded by the stamp taken in step 1.
     report.fileStamp = status.stamp;
-    report.fingerprint = fingerprintFile(url, status.stamp, [&process] {
-        if (process.isCancelled())
-            throw CancellationError{};
-    });
+    report.fingerprint = fingerprint.finish();
 
     // 15, 16.
     const auto minimumPSR = parseMinimumPSR(log);

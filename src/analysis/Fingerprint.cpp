@@ -1,10 +1,13 @@
 #include "analysis/Fingerprint.h"
 
 #include "analysis/UserFacingError.h"
+#include "platform/Cancellation.h"
 #include "platform/Digest.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
+
+#include <utility>
 
 namespace tonwick {
 namespace {
@@ -36,6 +39,44 @@ QString fingerprintFile(const QUrl& url, const LocalFileStamp& stamp,
     verifyFileUnchanged(url, stamp);
     const QByteArray digest = sha256OfFile(localPathBytes(url), throwIfCancelled);
     verifyFileUnchanged(url, stamp);
+    return hexStrings(digest).join(QString());
+}
+
+FingerprintAlongside::FingerprintAlongside(const QUrl& url, const LocalFileStamp& stamp,
+                                           std::function<void()> throwIfCancelled)
+    : url_(url)
+    , stamp_(stamp)
+    , throwIfCancelled_(std::move(throwIfCancelled)) {
+    digest_ = std::async(std::launch::async, [this, path = localPathBytes(url)] {
+        verifyFileUnchanged(url_, stamp_);
+        return sha256OfFile(path, [this] {
+            if (abandoned_.load(std::memory_order_relaxed))
+                throw CancellationError{};
+            if (throwIfCancelled_)
+                throwIfCancelled_();
+        });
+    });
+}
+
+FingerprintAlongside::~FingerprintAlongside() {
+    abandoned_ = true;
+    if (digest_.valid())
+        digest_.wait();
+}
+
+QString FingerprintAlongside::finish() {
+    QByteArray digest;
+    try {
+        digest = digest_.get();
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return fingerprintFile(url_, stamp_, throwIfCancelled_);
+    }
+    // Hashed after the caller's work, a file with content would have been asked at least once by now.
+    if (throwIfCancelled_ && stamp_.size.value_or(0) > 0)
+        throwIfCancelled_();
+    verifyFileUnchanged(url_, stamp_);
     return hexStrings(digest).join(QString());
 }
 

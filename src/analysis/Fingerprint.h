@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
+#include <future>
 
 namespace tonwick {
 
@@ -30,5 +32,29 @@ QStringList hexStrings(const QByteArray& digest);
 // closed on every path.
 QString fingerprintFile(const QUrl& url, const LocalFileStamp& stamp,
                         const std::function<void()>& throwIfCancelled = {});
+
+// fingerprintFile read while other work runs: the first verifyFileUnchanged and the hashing run on a thread
+// of their own from construction on. finish() waits for them, asks the cancellation test once more (as the
+// hashing of a file with content would, were it started then) and confirms the file unchanged once more, now
+// that both the hashing and the caller's work are done, and gives the digest text. A hashing that failed for
+// any reason but cancellation runs again as fingerprintFile, so that the outcome is the one fingerprintFile
+// would give at that moment. The destructor stops an unfinished hashing and waits for it.
+class FingerprintAlongside {
+public:
+    FingerprintAlongside(const QUrl& url, const LocalFileStamp& stamp,
+                         std::function<void()> throwIfCancelled);
+    ~FingerprintAlongside();
+    FingerprintAlongside(const FingerprintAlongside&) = delete;
+    FingerprintAlongside& operator=(const FingerprintAlongside&) = delete;
+
+    QString finish();
+
+private:
+    QUrl url_;
+    LocalFileStamp stamp_;
+    std::function<void()> throwIfCancelled_;
+    std::atomic<bool> abandoned_{false};
+    std::future<QByteArray> digest_;
+};
 
 } // namespace tonwick

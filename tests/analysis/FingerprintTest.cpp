@@ -12,6 +12,7 @@
 
 #include <sys/time.h>
 
+#include <atomic>
 #include <filesystem>
 
 namespace tonwick {
@@ -78,6 +79,46 @@ TEST_F(FingerprintFile, FileChangedWhileHashingFails) {
     };
     EXPECT_THROW(fingerprintFile(url(), stamp, appendOnce), UserFacingError);
     EXPECT_THROW(fingerprintFile(url(), stamp), UserFacingError);
+}
+
+TEST_F(FingerprintFile, AlongsideGivesTheDigestOnceTheCallersWorkIsDone) {
+    write(2 * fingerprintChunkBytes + 5);
+    const LocalFileStamp stamp = readFileStatus(path).stamp;
+    {
+        FingerprintAlongside fingerprint(url(), stamp, [] {});
+        EXPECT_EQ(fingerprint.finish(), expected());
+    }
+    // Left unfinished, it stops its reading and waits for it.
+    {
+        FingerprintAlongside abandoned(url(), stamp, [] {});
+    }
+}
+
+TEST_F(FingerprintFile, AlongsideSeesChangesAndCancellationAfterItsHashing) {
+    write(fingerprintChunkBytes);
+    const LocalFileStamp stamp = readFileStatus(path).stamp;
+    std::atomic<bool> cancelled = false;
+    const auto throwIfCancelled = [&] {
+        if (cancelled)
+            throw CancellationError{};
+    };
+    {
+        FingerprintAlongside fingerprint(url(), stamp, throwIfCancelled);
+        cancelled = true;
+        EXPECT_THROW(fingerprint.finish(), CancellationError);
+    }
+    cancelled = false;
+    FingerprintAlongside fingerprint(url(), stamp, throwIfCancelled);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("more");
+    file.close();
+    try {
+        fingerprint.finish();
+        ADD_FAILURE() << "a changed file was fingerprinted";
+    } catch (const UserFacingError& error) {
+        EXPECT_EQ(error.message(), "The file changed during analysis. Reopen the inspector to try again.");
+    }
 }
 
 class VerifyFileUnchanged : public ::testing::Test {
