@@ -352,9 +352,8 @@ TEST(HttpClient, ProgressOfABodyWithoutALengthHasNoTotal) {
     EXPECT_EQ(totals, QList<qint64>(totals.size(), -1));
 }
 
-// Qt's client now and then repeats a request after a redirect answer or an answer that ended with its
-// connection; the test server then answers the repeat alike without recording it, and still wants an answer
-// of its own for any other request.
+// Qt's client now and then repeats a request whose answer ended with its connection; the test server then
+// answers the repeat alike without recording it, and still wants an answer of its own for any other request.
 TEST(ScriptedHttpServer, ARepeatOfARequestAnsweredUpToTheCloseGetsTheSameAnswerUnrecorded) {
     ScriptedHttpServer server;
     const QByteArray answer = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end";
@@ -370,24 +369,6 @@ TEST(ScriptedHttpServer, ARepeatOfARequestAnsweredUpToTheCloseGetsTheSameAnswerU
     const auto other = waitForOutcome(HttpClient(HttpProfile::releaseFeed()).send(get(server.url("/b"))));
     ASSERT_TRUE(other.value);
     EXPECT_EQ(other.value->body, "other");
-    EXPECT_EQ(server.requests().size(), 2);
-}
-
-TEST(ScriptedHttpServer, ARepeatOfARedirectedRequestOnItsConnectionGetsTheSameRedirectUnrecorded) {
-    ScriptedHttpServer server;
-    server.enqueue(ScriptedAnswer::respond(302, {{"Location", "/elsewhere"}}));
-    server.enqueue(ScriptedAnswer::respond(200, {}, "fresh"));
-    const HttpClient client(HttpProfile::releaseFeed());
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto outcome = waitForOutcome(client.send(get(server.url("/a"))));
-        ASSERT_TRUE(outcome.value);
-        EXPECT_EQ(outcome.value->status, 302);
-    }
-    EXPECT_EQ(server.requests().size(), 1);
-    // Another client's request comes on a connection of its own and is no repeat.
-    const auto other = waitForOutcome(HttpClient(HttpProfile::releaseFeed()).send(get(server.url("/a"))));
-    ASSERT_TRUE(other.value);
-    EXPECT_EQ(other.value->body, "fresh");
     EXPECT_EQ(server.requests().size(), 2);
 }
 

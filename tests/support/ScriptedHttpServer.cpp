@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -61,14 +60,13 @@ ScriptedAnswer ScriptedAnswer::dripping(qsizetype bytesPerInterval, std::chrono:
 
 namespace {
 
-bool isRedirect(const QByteArray& head) {
-    return head.startsWith("http/1.1 3") && head.contains("\nlocation:");
-}
-
 // A whole answer whose end is the end of its connection: a head, and neither a length nor an encoding.
-bool endsWithItsConnection(const ScriptedAnswer& answer, const QByteArray& head) {
-    return answer.closeAfterwards && !head.contains("\ncontent-length:") &&
-           !head.contains("\ntransfer-encoding:");
+bool endsWithItsConnection(const ScriptedAnswer& answer) {
+    const qsizetype headEnd = answer.bytes.indexOf("\r\n\r\n");
+    if (!answer.closeAfterwards || headEnd < 0)
+        return false;
+    const QByteArray head = answer.bytes.left(headEnd).toLower();
+    return !head.contains("\ncontent-length:") && !head.contains("\ntransfer-encoding:");
 }
 
 bool sameRequest(const RecordedRequest& a, const RecordedRequest& b) {
@@ -80,15 +78,12 @@ bool sameRequest(const RecordedRequest& a, const RecordedRequest& b) {
 struct ScriptedHttpServer::Private {
     class Connection;
 
-    // Qt's HTTP client now and then sends a request once more: on the same connection after a redirect
-    // answer, and on a fresh one after an answer that ended with its connection. Such a repeat, before any
-    // other request, gets the same answer and is not recorded, so that what a test sees does not depend on
-    // whether the client repeated itself.
+    // Qt's HTTP client sometimes sends a request once more on a fresh connection after it has read an
+    // answer that ended with its connection. Such a repeat gets the same answer and is not recorded, so
+    // that what a test sees does not depend on whether the client repeated itself.
     struct Repeatable {
         RecordedRequest request;
         ScriptedAnswer answer;
-        // The connection a repeat must arrive on; none when any will do.
-        std::optional<int> connection;
     };
 
     std::unique_ptr<QTcpServer> listener;
@@ -97,7 +92,6 @@ struct ScriptedHttpServer::Private {
     QList<RecordedRequest> requests;
     std::optional<Repeatable> repeatable;
     int openConnections = 0;
-    int connectionsAccepted = 0;
 };
 
 // One accepted connection: reads requests one after another and plays the answer to each.
@@ -139,7 +133,7 @@ private:
                 return;
             request.body = buffer_.mid(headEnd + 4, length);
             buffer_.remove(0, end);
-            if (isRepeat(request)) {
+            if (server_.repeatable && sameRequest(request, server_.repeatable->request)) {
                 play(server_.repeatable->answer);
                 continue;
             }
@@ -152,28 +146,12 @@ private:
             }
             ScriptedAnswer answer = std::move(server_.answers.front());
             server_.answers.pop_front();
-            remember(request, answer);
+            if (endsWithItsConnection(answer))
+                server_.repeatable = Private::Repeatable{request, answer};
+            else
+                server_.repeatable.reset();
             play(std::move(answer));
         }
-    }
-
-    bool isRepeat(const RecordedRequest& request) const {
-        const std::optional<Private::Repeatable>& repeatable = server_.repeatable;
-        return repeatable && sameRequest(request, repeatable->request) &&
-               (!repeatable->connection || *repeatable->connection == id_);
-    }
-
-    void remember(const RecordedRequest& request, const ScriptedAnswer& answer) {
-        const qsizetype headEnd = answer.bytes.indexOf("\r\n\r\n");
-        const QByteArray head = answer.bytes.left(std::max<qsizetype>(headEnd, 0)).toLower();
-        if (headEnd < 0)
-            server_.repeatable.reset();
-        else if (endsWithItsConnection(answer, head))
-            server_.repeatable = Private::Repeatable{request, answer, std::nullopt};
-        else if (isRedirect(head))
-            server_.repeatable = Private::Repeatable{request, answer, id_};
-        else
-            server_.repeatable.reset();
     }
 
     static bool parseHead(const QByteArray& head, RecordedRequest& request) {
@@ -241,7 +219,6 @@ private:
 
     QTcpSocket* socket_;
     Private& server_;
-    int id_ = ++server_.connectionsAccepted;
     QByteArray buffer_;
     bool busy_ = false;
     bool closing_ = false;

@@ -2,8 +2,8 @@
 // A loopback HTTP/1.1 server for tests: it answers each request, in arrival order, with the next scripted
 // answer (sent as raw bytes, all at once or dripped, then keeping the connection or closing it; or no answer
 // at all) and records every request it reads. A request without a scripted answer fails the test, except a
-// repeat of the last request when its answer was a redirect or ended with its connection: Qt's client now
-// and then sends such a request again, and the repeat gets the same answer without being recorded.
+// repeat of the last request whose whole answer ended with its connection: Qt's client sometimes sends such
+// a request again, and the repeat gets the same answer without being recorded.
 
 #include "platform/HttpRequest.h"
 
