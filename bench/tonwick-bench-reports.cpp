@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace tonwick {
@@ -22,6 +23,7 @@ namespace {
 int libraryReports = 20'000;
 
 // Counters: the files' size, and the heap and resident memory the loaded catalogue adds per report (KiB).
+// Only the load is timed: the memory readings and the freeing of the loaded reports are not.
 void BM_LoadCatalogue(benchmark::State& state) {
     QTemporaryDir root;
     const ReportStorage storage{QUrl::fromLocalFile(root.path() + "/Reports/")};
@@ -31,15 +33,20 @@ void BM_LoadCatalogue(benchmark::State& state) {
     double heldPerReport = 0;
     double residentPerReport = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         const double before = bench::heapBytesInUse();
         const double residentBefore = bench::residentBytes();
-        const ReportStorage::Catalogue catalogue = storage.loadCatalogue(cancellation);
+        state.ResumeTiming();
+        std::optional<ReportStorage::Catalogue> catalogue = storage.loadCatalogue(cancellation);
+        state.PauseTiming();
         heldPerReport = (bench::heapBytesInUse() - before) / libraryReports / 1024;
         residentPerReport =
             std::max(residentPerReport, (bench::residentBytes() - residentBefore) / libraryReports / 1024);
-        if (catalogue.reports.size() != libraryReports || catalogue.unreadable != 0)
+        if (catalogue->reports.size() != libraryReports || catalogue->unreadable != 0)
             state.SkipWithError("the load lost reports");
-        benchmark::DoNotOptimize(catalogue);
+        benchmark::DoNotOptimize(*catalogue);
+        catalogue.reset();
+        state.ResumeTiming();
     }
     state.counters["MiB"] = static_cast<double>(bytes) / (1024 * 1024);
     state.counters["heapKiBPerReport"] = heldPerReport;
