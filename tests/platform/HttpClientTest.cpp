@@ -196,6 +196,28 @@ TEST(HttpClient, EveryCheckedHopIsOfferedAndTheNumberOfHopsIsBounded) {
     }
 }
 
+TEST(HttpClient, ALookupFollowsAtMostFiftyRedirects) {
+    for (const int hops : {50, 51}) {
+        SCOPED_TRACE(hops);
+        ScriptedHttpServer server;
+        for (int i = 1; i <= hops; ++i)
+            server.enqueue(ScriptedAnswer::respond(302, {{"Location", QString("/hop%1").arg(i).toUtf8()}}));
+        server.enqueue(ScriptedAnswer::respond(200, {}, "{}"));
+
+        const auto outcome =
+            waitForOutcome(HttpClient(HttpProfile::musicBrainzLookup()).send(get(server.url("/ws/2/x"))));
+
+        if (hops == 50) {
+            ASSERT_TRUE(outcome.value);
+            EXPECT_EQ(outcome.value->url, server.url("/hop50"));
+            EXPECT_EQ(server.requests().size(), 51);
+        } else {
+            EXPECT_EQ(urlErrorCode(outcome), URLError::Code::httpTooManyRedirects);
+            EXPECT_EQ(server.requests().size(), 51);
+        }
+    }
+}
+
 TEST(HttpClient, TheIdleLimitEndsASilentExchangeAndTheTotalLimitASlowOne) {
     HttpProfile idleOnly = HttpProfile::releaseFeed();
     idleOnly.idleTimeout = 300ms;
