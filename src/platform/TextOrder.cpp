@@ -259,15 +259,20 @@ QString foldForContainment(QStringView text) {
 
 void appendFoldedForContainment(QStringView text, QString& folded) {
     const qsizetype start = folded.size();
-    if (isAscii(text)) {
-        folded.resize(start + text.size());
-        QChar* out = folded.data() + start;
-        for (QChar c : text) {
-            const char16_t unit = c.unicode();
-            *out++ = QChar(unit >= 'A' && unit <= 'Z' ? char16_t(unit + ('a' - 'A')) : unit);
-        }
-        return;
+    // ASCII, the usual case, is lowered in one pass without a branch per unit; any other unit sets a bit
+    // above 0x7F, and the text is then folded again below.
+    folded.resize(start + text.size());
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data()) + start;
+    const char16_t* in = text.utf16();
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = in[i];
+        seen |= unit;
+        out[i] = static_cast<char16_t>(unit + (static_cast<unsigned>(unit - u'A') < 26u ? u'a' - u'A' : 0));
     }
+    if (seen < 0x80)
+        return;
+    folded.truncate(start);
     const bool latin =
         std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < latinUnits; });
     if (!latin || !appendLatinFold(text, folded))
