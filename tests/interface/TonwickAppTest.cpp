@@ -166,24 +166,53 @@ TEST(TonwickAppTest, SettingsOpenCentredOverTheCatalogueWindowAndTheirFolderPane
     EXPECT_TRUE(settings.isVisible());
 }
 
+// The request of the analysis panel, opening in the folder when one is given.
+FileChooser::Request analysisPanel(std::optional<QUrl> startingFolder = std::nullopt) {
+    return {.title = "Choose Audio Files or Folders",
+            .message = {},
+            .prompt = "Analyze",
+            .chooseFiles = true,
+            .chooseFolders = true,
+            .allowsMultipleSelection = true,
+            .startingFolder = std::move(startingFolder)};
+}
+
+QFileDialog* shownPanel() {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// An analysis panel opened in a folder over a shown window, and the answer it gives.
+struct ShownAnalysisPanel {
+    QWidget window;
+    QtFileChooser chooser;
+    std::optional<std::optional<QList<QUrl>>> answer;
+    QFileDialog* panel = nullptr;
+
+    explicit ShownAnalysisPanel(const QString& folder) {
+        window.show();
+        chooser.setWindow(&window);
+        chooser.choose(analysisPanel(QUrl::fromLocalFile(folder)),
+                       [this](std::optional<QList<QUrl>> urls) { answer = urls; });
+        panel = shownPanel();
+    }
+
+    QPushButton* defaultButton() const {
+        auto* buttons = panel->findChild<QDialogButtonBox*>();
+        return buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    }
+};
+
 TEST(QtFileChooserTest, AcceptsAChosenFolderInsteadOfOpeningIt) {
     const QString folder = test::testRoot() + "/choose";
     QDir().mkpath(folder + "/inner");
-    QWidget window;
-    window.show();
-    QtFileChooser chooser;
-    chooser.setWindow(&window);
-    std::optional<std::optional<QList<QUrl>>> answer;
-    chooser.choose({.title = "Choose Audio Files or Folders",
-                    .message = {},
-                    .prompt = "Analyze",
-                    .chooseFiles = true,
-                    .chooseFolders = true,
-                    .allowsMultipleSelection = true,
-                    .startingFolder = QUrl::fromLocalFile(folder)},
-                   [&answer](std::optional<QList<QUrl>> urls) { answer = urls; });
-    auto* panel = window.findChild<QFileDialog*>();
+    ShownAnalysisPanel shown(folder);
+    QFileDialog* panel = shown.panel;
     ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->parentWidget(), &shown.window);
+    const auto& answer = shown.answer;
     EXPECT_EQ(panel->windowTitle(), "Choose Audio Files or Folders");
     EXPECT_EQ(panel->labelText(QFileDialog::Accept), "Analyze");
     panel->selectFile("inner");
@@ -204,46 +233,20 @@ TEST(QtFileChooserTest, CancellingAnswersNothing) {
                     .allowsMultipleSelection = false,
                     .startingFolder = std::nullopt},
                    [&answer](std::optional<QList<QUrl>> urls) { answer = urls; });
-    QFileDialog* panel = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
-            panel = dialog;
+    QFileDialog* panel = shownPanel();
     ASSERT_TRUE(panel);
     panel->reject();
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->has_value());
 }
 
-// The request of the analysis panel, opening in the folder when one is given.
-FileChooser::Request analysisPanel(std::optional<QUrl> startingFolder = std::nullopt) {
-    return {.title = "Choose Audio Files or Folders",
-            .message = {},
-            .prompt = "Analyze",
-            .chooseFiles = true,
-            .chooseFolders = true,
-            .allowsMultipleSelection = true,
-            .startingFolder = std::move(startingFolder)};
-}
-
-QFileDialog* shownPanel() {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 TEST(QtFileChooserTest, ReturnOpensATypedFolderAndOnlyTheDefaultButtonChoosesIt) {
     const QString folder = test::testRoot() + "/typed";
     QDir().mkpath(folder + "/inner");
-    QWidget window;
-    window.show();
-    QtFileChooser chooser;
-    chooser.setWindow(&window);
-    std::optional<std::optional<QList<QUrl>>> answer;
-    chooser.choose(analysisPanel(QUrl::fromLocalFile(folder)),
-                   [&answer](std::optional<QList<QUrl>> urls) { answer = urls; });
-    QFileDialog* panel = shownPanel();
+    ShownAnalysisPanel shown(folder);
+    QFileDialog* panel = shown.panel;
     ASSERT_TRUE(panel);
+    const auto& answer = shown.answer;
     auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(name);
     name->setText(folder + "/inner");
@@ -255,9 +258,7 @@ TEST(QtFileChooserTest, ReturnOpensATypedFolderAndOnlyTheDefaultButtonChoosesIt)
 
     // The same path typed again, then the default button: the folder is chosen.
     name->setText(folder + "/inner");
-    auto* buttons = panel->findChild<QDialogButtonBox*>();
-    ASSERT_TRUE(buttons);
-    QPushButton* analyze = buttons->button(QDialogButtonBox::Open);
+    QPushButton* analyze = shown.defaultButton();
     ASSERT_TRUE(analyze);
     EXPECT_EQ(analyze->text(), "Analyze");
     ASSERT_TRUE(test::waitUntil([&] { return analyze->isEnabled(); }));
@@ -273,15 +274,10 @@ TEST(QtFileChooserTest, TheDefaultButtonKeepsItsPromptWhileFoldersAreSelectedInT
     const QString folder = test::testRoot() + "/listed";
     for (const char* inner : {"/Albums", "/Singles"})
         QDir().mkpath(folder + inner);
-    QWidget window;
-    window.show();
-    QtFileChooser chooser;
-    chooser.setWindow(&window);
-    std::optional<std::optional<QList<QUrl>>> answer;
-    chooser.choose(analysisPanel(QUrl::fromLocalFile(folder)),
-                   [&answer](std::optional<QList<QUrl>> urls) { answer = urls; });
-    QFileDialog* panel = shownPanel();
+    ShownAnalysisPanel shown(folder);
+    QFileDialog* panel = shown.panel;
     ASSERT_TRUE(panel);
+    const auto& answer = shown.answer;
     // The view the panel shows, the detailed list or the icon list.
     QAbstractItemView* list = nullptr;
     for (const char* name : {"treeView", "listView"})
@@ -302,9 +298,7 @@ TEST(QtFileChooserTest, TheDefaultButtonKeepsItsPromptWhileFoldersAreSelectedInT
         }
         return albums.isValid() && singles.isValid();
     }));
-    auto* buttons = panel->findChild<QDialogButtonBox*>();
-    ASSERT_TRUE(buttons);
-    QPushButton* analyze = buttons->button(QDialogButtonBox::Open);
+    QPushButton* analyze = shown.defaultButton();
     ASSERT_TRUE(analyze);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(albums).center());
     EXPECT_EQ(analyze->text(), "Analyze");

@@ -2,6 +2,7 @@
 
 #include "analysis/UserFacingError.h"
 #include "platform/LocalFile.h"
+#include "support/ThrownError.h"
 
 #include <QDir>
 #include <QLocale>
@@ -105,12 +106,7 @@ TEST(TonwickModelWork, AFileSystemErrorShowsAsASentenceNamingItsPath) {
     t.load();
     TonwickModel& model = *t.model;
     const QByteArray missing = QDir::tempPath().toUtf8() + "/no such folder/track.flac";
-    std::exception_ptr error;
-    try {
-        openForReading(missing);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = test::errorThrownBy([&] { openForReading(missing); });
     ASSERT_TRUE(error);
     model.startWork("Finding audio files…", false, failingOperation(error));
     ASSERT_TRUE(test::waitUntilIdle(model));

@@ -4,6 +4,7 @@
 #include "platform/HttpError.h"
 #include "support/ManualSleeper.h"
 #include "support/TestEnvironment.h"
+#include "support/ThrownError.h"
 #include "update/AppUpdateAlerts.h"
 #include "update/selfupdater/BundleFixtures.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
@@ -314,11 +315,8 @@ void failHandOver(AppUpdateTest& test) {
         std::make_exception_ptr(QorvelSelfUpdaterError(QorvelSelfUpdaterError::readOnlyLocation));
 }
 void refuseDecodedRecord(AppUpdateTest& test) {
-    try {
-        PublicAppRelease::fromJson(json::Json::parse(R"({"version": 2})"));
-    } catch (...) {
-        test.fetchFailure = std::current_exception();
-    }
+    test.fetchFailure =
+        test::errorThrownBy([] { PublicAppRelease::fromJson(json::Json::parse(R"({"version": 2})")); });
 }
 
 INSTANTIATE_TEST_SUITE_P(

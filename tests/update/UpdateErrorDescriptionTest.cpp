@@ -3,6 +3,7 @@
 #include "platform/LocalFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@ namespace {
 
 TEST(UpdateErrorDescription, AFileSystemErrorIsASentenceNamingItsPath) {
     const QByteArray missing = test::temporaryFolder().toUtf8() + "/qorvel-apps-gone/Tonwick.zip";
-    std::exception_ptr error;
-    try {
-        openForReading(missing);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = test::errorThrownBy([&] { openForReading(missing); });
     ASSERT_TRUE(error);
     EXPECT_EQ(updateErrorDescription(error),
               "Cannot open the file “" + QString::fromUtf8(missing) + "”: No such file or directory.");
