@@ -1,5 +1,7 @@
 #include "interface/catalogue/ReportListIndex.h"
 
+#include "platform/ParallelRanges.h"
+
 #include <algorithm>
 
 namespace tonwick {
@@ -219,29 +221,58 @@ const TrackKeyColumn& ReportListIndex::column(TrackSortKey key, const std::vecto
 QStringView ReportListIndex::searchText(qsizetype report) {
     if (searchEnds_.empty())
         makeSearchTexts(nullptr, {});
+    return madeSearchText(report);
+}
+
+QStringView ReportListIndex::madeSearchText(qsizetype report) const {
     const auto i = static_cast<std::size_t>(report);
     const qsizetype start = i == 0 ? 0 : searchEnds_[i - 1] + 1;
     return QStringView(searchTexts_).sliced(start, searchEnds_[i] - start);
 }
 
-void ReportListIndex::makeSearchTexts(ReportListIndex* previous, const std::vector<qsizetype>& earlier) {
-    searchEnds_.reserve(static_cast<std::size_t>(reports().size()));
-    for (qsizetype i = 0; i < reports().size(); ++i) {
-        const TonwickReport& report = reports()[i];
-        const qsizetype j = previous ? earlier[static_cast<std::size_t>(i)] : -1;
-        if (j >= 0 && sameSearchFields(report, previous->reports()[j])) {
-            searchTexts_ += previous->searchText(j);
-        } else {
-            bool first = true;
-            for (QStringView field : searchFields(report)) {
-                if (!first)
-                    searchTexts_ += u'\n';
-                first = false;
-                appendFoldedForContainment(field, searchTexts_);
-            }
-        }
-        searchEnds_.push_back(searchTexts_.size());
-        searchTexts_ += u'\n';
+void ReportListIndex::makeSearchTexts(const ReportListIndex* previous,
+                                      const std::vector<qsizetype>& earlier) {
+    // Folding reads five texts of every report, spread over the heap: ranges of the list are folded at once,
+    // each into a text of its own, and joined in order.
+    constexpr std::size_t leastReportsPerRange = 4096;
+    const auto count = static_cast<std::size_t>(reports().size());
+    struct Folded {
+        QString texts;
+        std::vector<qsizetype> ends;
+    };
+    std::vector<Folded> ranges(parallelRangeCount(count, leastReportsPerRange));
+    runInParallelRanges(count, leastReportsPerRange,
+                        [&](std::size_t range, std::size_t begin, std::size_t end) {
+                            Folded& folded = ranges[range];
+                            folded.ends.reserve(end - begin);
+                            for (std::size_t i = begin; i < end; ++i) {
+                                const TonwickReport& report = reports()[static_cast<qsizetype>(i)];
+                                const qsizetype j = previous ? earlier[i] : -1;
+                                if (j >= 0 && sameSearchFields(report, previous->reports()[j])) {
+                                    folded.texts += previous->madeSearchText(j);
+                                } else {
+                                    bool first = true;
+                                    for (QStringView field : searchFields(report)) {
+                                        if (!first)
+                                            folded.texts += u'\n';
+                                        first = false;
+                                        appendFoldedForContainment(field, folded.texts);
+                                    }
+                                }
+                                folded.ends.push_back(folded.texts.size());
+                                folded.texts += u'\n';
+                            }
+                        });
+    qsizetype length = 0;
+    for (const Folded& folded : ranges)
+        length += folded.texts.size();
+    searchTexts_.reserve(length);
+    searchEnds_.reserve(count);
+    for (const Folded& folded : ranges) {
+        const qsizetype offset = searchTexts_.size();
+        searchTexts_ += folded.texts;
+        for (const qsizetype end : folded.ends)
+            searchEnds_.push_back(offset + end);
     }
 }
 

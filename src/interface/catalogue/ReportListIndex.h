@@ -68,7 +68,8 @@ private:
     // Takes over what was made for the reports that the new list still shares with the previous one.
     void carryOver(ReportListIndex& previous);
     // With a previous index, the texts of its unchanged reports are copied; `earlier` gives their places.
-    void makeSearchTexts(ReportListIndex* previous, const std::vector<qsizetype>& earlier);
+    void makeSearchTexts(const ReportListIndex* previous, const std::vector<qsizetype>& earlier);
+    QStringView madeSearchText(qsizetype report) const;
 
     // Read only through reports(): a write access would copy the list and lose its sharing.
     QList<TonwickReport> reports_;

@@ -189,6 +189,35 @@ TEST_F(ReportListIndexTest, AChangedListGetsWhatANewIndexWouldMake) {
     }
 }
 
+TEST_F(ReportListIndexTest, ALargeListsSearchTextsAreEachReportsFoldedFieldsFreshOrCarriedOver) {
+    // Large enough to be folded in several ranges at once.
+    const QList<TonwickReport> tricky = trickyReports();
+    QList<TonwickReport> reports;
+    for (qsizetype i = 0; i < 20000; ++i) {
+        TonwickReport report = tricky[i % tricky.size()];
+        report.id = QString("large %1").arg(i);
+        reports.append(report);
+    }
+    QList<TonwickReport> changed = reports;
+    changed[7000].metadata.title = "Changed";
+    changed[15001].metadata.artist = "\u00C9mile";
+    changed.removeAt(12000);
+    ReportListIndex carried;
+    carried.use(reports);
+    carried.searchText(0);
+    carried.use(changed);
+    ReportListIndex fresh;
+    fresh.use(changed);
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        QStringList folded;
+        for (QStringView field : searchFields(changed[i]))
+            folded.append(foldForContainment(field));
+        const QString expected = folded.join(u'\n');
+        ASSERT_EQ(fresh.searchText(i).toString(), expected) << i;
+        ASSERT_EQ(carried.searchText(i).toString(), expected) << i;
+    }
+}
+
 TEST_F(ReportListIndexTest, SearchFindsTheReportsWithEveryTermInOneOfTheirFields) {
     const QList<TonwickReport> reports = trickyReports();
     test::ModelFixture loaded(reports);
