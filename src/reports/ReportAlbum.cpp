@@ -202,6 +202,16 @@ ReportAlbum ReportAlbum::fromReports(const TonwickReport& first, const QList<Ton
 
 namespace {
 
+// The very same shared texts, known equal without reading them.
+bool sharesText(const QString& a, const QString& b) {
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+bool sharesTexts(const ReportAlbum::ID& a, const ReportAlbum::ID& b) {
+    return sharesText(a.title, b.title) && sharesText(a.artist, b.artist) &&
+           a.disc.has_value() == b.disc.has_value() && (!a.disc || sharesText(*a.disc, *b.disc));
+}
+
 bool sameAlbumTexts(const TonwickReport& a, const TonwickReport& b) {
     return a.metadata.album == b.metadata.album && a.metadata.artist == b.metadata.artist &&
            a.albumArtist == b.albumArtist;
@@ -265,16 +275,24 @@ QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports, cons
     QHash<ID, size_t> builderIndex;
     std::vector<AlbumBuilder> builders;
     FormatLines formatLines;
+    std::size_t lastBuilder = 0;
     for (qsizetype i = 0; i < reports.size(); ++i) {
         const TonwickReport& report = reports[i];
         const ID& id = ids[static_cast<std::size_t>(i)];
+        // A neighbour's identity shared with this one names the same album without a look-up.
+        if (i > 0 && sharesTexts(id, ids[static_cast<std::size_t>(i - 1)])) {
+            builders[lastBuilder].add(report);
+            continue;
+        }
         const auto found = builderIndex.constFind(id);
         if (found != builderIndex.constEnd()) {
-            builders[*found].add(report);
+            lastBuilder = *found;
         } else {
-            builderIndex.insert(id, builders.size());
-            builders.emplace_back(id, report, formatLines).add(report);
+            lastBuilder = builders.size();
+            builderIndex.insert(id, lastBuilder);
+            builders.emplace_back(id, report, formatLines);
         }
+        builders[lastBuilder].add(report);
     }
 
     std::vector<ReportAlbum> albums;
