@@ -1,6 +1,6 @@
 #pragma once
-// What the library benchmarks share: their size argument, a library of reports as analyses make them, its
-// files, and the heap the process holds.
+// What the library benchmarks share: their size argument and their run, a library of reports as analyses make
+// them, its files, and the heap the process holds.
 
 #include "reports/ReportStorage.h"
 #include "reports/TonwickReport.h"
@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -19,6 +20,16 @@
 #include <string>
 
 namespace tonwick::bench {
+
+// Runs the benchmarks that the arguments select; false when one of them is not understood.
+inline bool runSelectedBenchmarks(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
 
 // Takes "--NAME N" or "--NAME=N" out of the arguments, so that Google Benchmark never sees it; the fallback
 // when it is absent.

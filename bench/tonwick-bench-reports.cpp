@@ -89,10 +89,7 @@ BENCHMARK(BM_Albums)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     tonwick::libraryReports = tonwick::bench::takeSizeArgument(argc, argv, "reports", 20'000);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!tonwick::bench::runSelectedBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }

@@ -120,11 +120,8 @@ int main(int argc, char** argv) {
     tonwick::test::prepareEnvironment();
     QCoreApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!tonwick::bench::runSelectedBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     tonwick::monitor().model.reset();
     QDir(tonwick::test::testRoot()).removeRecursively();
     return 0;
