@@ -8,6 +8,11 @@
 
 namespace tonwick::QorvelSelfUpdater {
 
+bool isBundleName(const QByteArray& name) {
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 && name.mid(dot + 1) == "app";
+}
+
 std::optional<QString> runningBundleIdentifier() {
     return Bundle::main().infoString("CFBundleIdentifier");
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The identity check of an update bundle: its Info.plist names the expected application and version.
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
 namespace tonwick::QorvelSelfUpdater {
+
+// Whether a file name names a bundle: its extension, after a dot that does not begin it, is exactly "app".
+bool isBundleName(const QByteArray& name);
 
 // The running application's bundle identifier, when its Info.plist has one.
 std::optional<QString> runningBundleIdentifier();

@@ -2,6 +2,7 @@
 
 #include "platform/LocalFileStatus.h"
 #include "platform/LocalPath.h"
+#include "update/selfupdater/BundleIdentity.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 
 namespace tonwick::QorvelSelfUpdater {
@@ -13,9 +14,7 @@ void require(bool condition) {
 }
 
 bool hasAppExtension(const QByteArray& path) {
-    const QByteArray name = lastComponent(path);
-    const qsizetype dot = name.lastIndexOf('.');
-    return dot > 0 && name.mid(dot + 1) == "app";
+    return isBundleName(lastComponent(path));
 }
 
 } // namespace

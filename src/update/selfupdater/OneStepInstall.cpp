@@ -105,11 +105,9 @@ struct Unpacking {
     }
 
     static QByteArray firstBundleIn(const QByteArray& folder) {
-        for (const QByteArray& name : listFolder(folder)) {
-            const qsizetype dot = name.lastIndexOf('.');
-            if (dot > 0 && name.mid(dot + 1) == "app")
+        for (const QByteArray& name : listFolder(folder))
+            if (isBundleName(name))
                 return childPath(folder, name);
-        }
         throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::notFound);
     }
 };

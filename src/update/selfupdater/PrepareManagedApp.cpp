@@ -34,10 +34,7 @@ QString teamID() {
 // The one entry of the folder whose extension is exactly "app".
 QByteArray onlyBundleIn(const QByteArray& folder) {
     QList<QByteArray> bundles = listFolder(folder);
-    bundles.removeIf([](const QByteArray& name) {
-        const qsizetype dot = name.lastIndexOf('.');
-        return dot <= 0 || name.mid(dot + 1) != "app";
-    });
+    bundles.removeIf([](const QByteArray& name) { return !isBundleName(name); });
     if (bundles.size() != 1)
         refuseArchive();
     return childPath(folder, bundles.first());
