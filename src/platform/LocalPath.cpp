@@ -1,46 +1,10 @@
 #include "platform/LocalPath.h"
 
+#include "platform/Utf8Sequence.h"
+
 #include <filesystem>
 
 namespace tonwick {
-namespace {
-
-// The length of the valid UTF-8 sequence (RFC 3629: no overlong forms, surrogates or values beyond U+10FFFF)
-// that starts at `at`, or 0 when none starts there.
-qsizetype utf8SequenceLength(const QByteArray& bytes, qsizetype at) {
-    const auto byte = [&](qsizetype offset) { return static_cast<unsigned char>(bytes[at + offset]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char secondLow = 0x80, secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            secondLow = 0xA0;
-        else if (lead == 0xED)
-            secondHigh = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            secondLow = 0x90;
-        else if (lead == 0xF4)
-            secondHigh = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() - at < length || byte(1) < secondLow || byte(1) > secondHigh)
-        return 0;
-    for (qsizetype i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
-} // namespace
 
 QByteArray localPathBytes(const QUrl& fileUrl) {
     return QByteArray::fromPercentEncoding(fileUrl.path(QUrl::FullyEncoded).toLatin1());
@@ -84,7 +48,8 @@ QString losslessPathText(const QByteArray& path) {
     qsizetype runStart = 0;
     qsizetype at = 0;
     while (at < path.size()) {
-        const qsizetype length = utf8SequenceLength(path, at);
+        const std::ptrdiff_t length =
+            utf8SequenceLength(path.constData() + at, path.constData() + path.size());
         if (length > 0) {
             at += length;
             continue;

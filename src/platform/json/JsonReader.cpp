@@ -1,5 +1,7 @@
 #include "platform/json/JsonReader.h"
 
+#include "platform/Utf8Sequence.h"
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -222,43 +224,11 @@ private:
         }
     }
 
-    // Checks one UTF-8 sequence starting at a byte of 0x80 or above (RFC 3629: no overlongs, surrogates or
-    // values beyond U+10FFFF) and steps past it.
+    // Checks one UTF-8 sequence starting at a byte of 0x80 or above and steps past it.
     void skipUtf8Sequence() {
-        const auto byte = [this](std::ptrdiff_t offset) {
-            return static_cast<unsigned char>(position_[offset]);
-        };
-        const auto within = [](unsigned char value, unsigned char low, unsigned char high) {
-            return value >= low && value <= high;
-        };
-        const unsigned char lead = byte(0);
-        const std::ptrdiff_t left = end_ - position_;
-        int length = 0;
-        unsigned char secondLow = 0x80;
-        unsigned char secondHigh = 0xBF;
-        if (within(lead, 0xC2, 0xDF)) {
-            length = 2;
-        } else if (within(lead, 0xE0, 0xEF)) {
-            length = 3;
-            if (lead == 0xE0)
-                secondLow = 0xA0;
-            else if (lead == 0xED)
-                secondHigh = 0x9F;
-        } else if (within(lead, 0xF0, 0xF4)) {
-            length = 4;
-            if (lead == 0xF0)
-                secondLow = 0x90;
-            else if (lead == 0xF4)
-                secondHigh = 0x8F;
-        } else {
+        const std::ptrdiff_t length = utf8SequenceLength(position_, end_);
+        if (length == 0)
             fail("invalid UTF-8");
-        }
-        if (left < length || !within(byte(1), secondLow, secondHigh))
-            fail("invalid UTF-8");
-        for (int i = 2; i < length; ++i) {
-            if (!within(byte(i), 0x80, 0xBF))
-                fail("invalid UTF-8");
-        }
         position_ += length;
     }
 
