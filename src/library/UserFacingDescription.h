@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <exception>
-#include <filesystem>
 
 namespace tonwick {
 
@@ -17,12 +16,8 @@ inline QString userFacingDescription(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const UserFacingError& failure) {
         return failure.message();
-    } catch (const std::filesystem::filesystem_error& failure) {
-        return fileErrorDescription(failure);
-    } catch (const std::exception& failure) {
-        return QString::fromLocal8Bit(failure.what());
     } catch (...) {
-        return QStringLiteral("The operation couldn’t be completed.");
+        return errorDescription(error);
     }
 }
 

@@ -21,4 +21,16 @@ QString fileErrorDescription(const std::filesystem::filesystem_error& failure) {
     return QStringLiteral("%1: %2.").arg(text, QString::fromLocal8Bit(reason));
 }
 
+QString errorDescription(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::filesystem::filesystem_error& failure) {
+        return fileErrorDescription(failure);
+    } catch (const std::exception& failure) {
+        return QString::fromLocal8Bit(failure.what());
+    } catch (...) {
+        return QStringLiteral("The operation couldn’t be completed.");
+    }
+}
+
 } // namespace tonwick

@@ -17,13 +17,9 @@ QString updateErrorDescription(const std::exception_ptr& error) {
     } catch (const nlohmann::json::exception&) {
         // The decoder's own text names offsets and library internals, which mean nothing to the user.
         return QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
-    } catch (const std::filesystem::filesystem_error& failure) {
-        return fileErrorDescription(failure);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
     } catch (...) {
+        return errorDescription(error);
     }
-    return QStringLiteral("The operation couldn’t be completed.");
 }
 
 } // namespace tonwick
