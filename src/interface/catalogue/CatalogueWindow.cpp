@@ -25,6 +25,31 @@
 #include <QVBoxLayout>
 
 namespace tonwick {
+namespace {
+
+// Closes the window's presented sheet or alert, if any, without its ending reaching the window's state.
+template <typename Dialog> void dismiss(QPointer<Dialog>& presented, QObject* window) {
+    if (presented) {
+        presented->disconnect(window);
+        presented->close();
+    }
+}
+
+// Makes the dialog the window's presented one, named for tests, and opens it; when it ends while still the
+// presented one, `ended` runs.
+template <typename Dialog, typename Ended>
+void present(QPointer<Dialog>& presented, Dialog* dialog, const char* name, QObject* window, Ended ended) {
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    presented = dialog;
+    QObject::connect(dialog, &QDialog::finished, window, [&presented, dialog, ended] {
+        if (presented == dialog)
+            ended();
+    });
+    dialog->open();
+}
+
+} // namespace
 
 CatalogueWindow::CatalogueWindow(TonwickModel& model, QWidget* parent)
     : QMainWindow(parent)
@@ -222,10 +247,7 @@ void CatalogueWindow::showEvent(QShowEvent* event) {
 
 void CatalogueWindow::presentDiscChooser() {
     if (!state_.chooseCD()) {
-        if (discChooser_) {
-            discChooser_->disconnect(this);
-            discChooser_->close();
-        }
+        dismiss(discChooser_, this);
         return;
     }
     if (discChooser_)
@@ -237,22 +259,13 @@ void CatalogueWindow::presentDiscChooser() {
             model().analyzeDisc(std::move(disc), std::move(edition));
         },
         DiscChooserServices::standard(), this);
-    sheet->setObjectName(QStringLiteral("discChooser"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    discChooser_ = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (discChooser_ == sheet)
-            state_.setChooseCD(false);
-    });
-    sheet->open();
+    present(discChooser_, static_cast<QDialog*>(sheet), "discChooser", this,
+            [this] { state_.setChooseCD(false); });
 }
 
 void CatalogueWindow::presentPublishingReview() {
     if (!state_.confirmPublishing()) {
-        if (publishingReview_) {
-            publishingReview_->disconnect(this);
-            publishingReview_->close();
-        }
+        dismiss(publishingReview_, this);
         return;
     }
     if (publishingReview_)
@@ -264,56 +277,33 @@ void CatalogueWindow::presentPublishingReview() {
         [this](TonwickReport report) { state_.showReviewedReport(report); },
         [this](QString key) { state_.publishReviewedReports(std::move(key)); }, library.publishingKeys(),
         library.connection(), this);
-    sheet->setObjectName(QStringLiteral("publishingReview"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    publishingReview_ = sheet;
     connect(&library, &TonwickModel::reportsChanged, sheet, [sheet, &library] {
         sheet->state().setReports(library.reports(), library.publishableReports());
     });
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (publishingReview_ == sheet)
-            state_.setConfirmPublishing(false);
-    });
-    sheet->open();
+    present(publishingReview_, static_cast<QDialog*>(sheet), "publishingReview", this,
+            [this] { state_.setConfirmPublishing(false); });
 }
 
 void CatalogueWindow::presentEditSheet() {
     if (editSheet_) {
-        editSheet_->disconnect(this);
-        editSheet_->close();
         editSheet_->deleteLater();
+        dismiss(editSheet_, this);
     }
     const std::optional<TonwickReport>& report = state_.editing();
     if (!report)
         return;
     auto* sheet = new EditReportSheet(model(), *report, this);
-    sheet->setObjectName(QStringLiteral("editSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    editSheet_ = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (editSheet_ == sheet)
-            state_.setEditing(std::nullopt);
-    });
-    sheet->open();
+    present(editSheet_, static_cast<QDialog*>(sheet), "editSheet", this,
+            [this] { state_.setEditing(std::nullopt); });
 }
 
 void CatalogueWindow::presentRemovalAlert() {
+    dismiss(removalAlert_, this);
     const std::optional<QList<TonwickReport>>& reports = state_.removing();
-    if (!reports) {
-        if (removalAlert_) {
-            removalAlert_->disconnect(this);
-            removalAlert_->close();
-        }
+    if (!reports)
         return;
-    }
-    if (removalAlert_) {
-        removalAlert_->disconnect(this);
-        removalAlert_->close();
-    }
     auto* alert = new QMessageBox(this);
-    alert->setObjectName(QStringLiteral("removalAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->setIcon(QMessageBox::Warning);
     alert->setWindowTitle(removalTitle(*reports));
@@ -324,16 +314,12 @@ void CatalogueWindow::presentRemovalAlert() {
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
     fitAlertToTexts(*alert);
-    removalAlert_ = alert;
-    connect(alert, &QMessageBox::finished, this, [this, alert, remove] {
-        if (removalAlert_ != alert)
-            return;
+    present(removalAlert_, alert, "removalAlert", this, [this, alert, remove] {
         if (alert->clickedButton() == remove)
             state_.confirmRemoval();
         else
             state_.setRemoving(std::nullopt);
     });
-    alert->open();
 }
 
 } // namespace tonwick
