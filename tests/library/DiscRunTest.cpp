@@ -47,6 +47,16 @@ protected:
             milliseconds);
     }
 
+    // Starts the disc's analysis with its first track read through the pipe, and lets the copy take its first
+    // chunks; the copy then waits on the pipe for more.
+    void startThroughPipe(const CddaMount& disc, PipedTrack& pipe) {
+        InspectorDiscSource source = discAt(disc);
+        source.tracks[0].url = QUrl::fromLocalFile(pipe.path());
+        source.tracks[0].duration = 10;
+        harness.model->analyzeDisc(source, std::nullopt);
+        pipe.feed(QByteArray(200000, '\0'));
+    }
+
     std::unique_ptr<CddaMount> mount(const QString& name, const QList<double>& seconds) {
         return mountDiscImage(folder, name, "Blue Album", seconds);
     }
@@ -180,13 +190,8 @@ TEST_F(DiscRun, ADiscRemovedOrExchangedDuringTheCopyFailsThatTrack) {
     for (const bool exchanged : {false, true}) {
         SCOPED_TRACE(exchanged ? "exchanged" : "ejected");
         auto disc = mount(exchanged ? "c" : "a", {1});
-        InspectorDiscSource source = discAt(*disc);
         PipedTrack pipe(folder + "/1 Audio Track.aiff");
-        source.tracks[0].url = QUrl::fromLocalFile(pipe.path());
-        source.tracks[0].duration = 10;
-
-        harness.model->analyzeDisc(source, std::nullopt);
-        pipe.feed(QByteArray(200000, '\0'));
+        startThroughPipe(*disc, pipe);
         ASSERT_TRUE(reaches("1. Track 1", 0.01));
         ASSERT_TRUE(disc->unmount());
         std::unique_ptr<CddaMount> other;
@@ -204,13 +209,8 @@ TEST_F(DiscRun, ADiscRemovedOrExchangedDuringTheCopyFailsThatTrack) {
 
 TEST_F(DiscRun, CancellingDuringTheCopyStopsAtTheNextChunkAndRemovesThePartialCopy) {
     const auto disc = mount("a", {1, 1});
-    InspectorDiscSource source = discAt(*disc);
     PipedTrack pipe(folder + "/1 Audio Track.aiff");
-    source.tracks[0].url = QUrl::fromLocalFile(pipe.path());
-    source.tracks[0].duration = 10;
-
-    harness.model->analyzeDisc(source, std::nullopt);
-    pipe.feed(QByteArray(200000, '\0'));
+    startThroughPipe(*disc, pipe);
     ASSERT_TRUE(reaches("1. Track 1", 0.01));
     EXPECT_EQ(temporaryTrackFolders().size(), 1);
     harness.model->work()->cancel();
