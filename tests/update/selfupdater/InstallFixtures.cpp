@@ -5,6 +5,7 @@
 #include "platform/Cancellation.h"
 #include "platform/ChildProcess.h"
 #include "platform/LocalPath.h"
+#include "support/TestEnvironment.h"
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/ReleaseTrust.h"
 
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace tonwick::test {
@@ -114,6 +116,11 @@ QStringList folderEntries(const QString& folder) {
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     entries.sort();
     return entries;
+}
+
+void emptyTemporaryFolder() {
+    for (const QString& entry : folderEntries(temporaryFolder()))
+        std::filesystem::remove_all(QFile::encodeName(temporaryFolder() + "/" + entry).toStdString());
 }
 
 } // namespace tonwick::test

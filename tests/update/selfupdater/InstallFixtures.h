@@ -55,4 +55,7 @@ std::string messageOf(QorvelManagedInstallError::Case errorCase);
 // The entries of the folder, hidden ones included, sorted.
 QStringList folderEntries(const QString& folder);
 
+// Removes everything in this test process's temporary folder, which the installs leave their work in.
+void emptyTemporaryFolder();
+
 } // namespace tonwick::test

@@ -58,11 +58,7 @@ struct Installing {
 
 class ManagedInstall : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const QString& entry : folderEntries(test::temporaryFolder()))
-            std::filesystem::remove_all(
-                QFile::encodeName(test::temporaryFolder() + "/" + entry).toStdString());
-    }
+    void TearDown() override { test::emptyTemporaryFolder(); }
 };
 
 TEST_F(ManagedInstall, UpdateReplacesTheInstalledCopyAndLeavesOnlyTheLockFileBeside) {

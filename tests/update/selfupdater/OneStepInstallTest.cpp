@@ -16,7 +16,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -46,9 +45,7 @@ public:
         running = {urlOf(installed), identifier, test::endedProcessID()};
     }
     void TearDown() override {
-        for (const QString& entry : test::folderEntries(test::temporaryFolder()))
-            std::filesystem::remove_all(
-                QFile::encodeName(test::temporaryFolder() + "/" + entry).toStdString());
+        test::emptyTemporaryFolder();
         QDir(fixtures).removeRecursively();
     }
 

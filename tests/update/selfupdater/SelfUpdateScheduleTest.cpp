@@ -16,7 +16,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -68,11 +67,7 @@ struct Scheduling {
 
 class SelfUpdateSchedule : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const QString& entry : folderEntries(test::temporaryFolder()))
-            std::filesystem::remove_all(
-                QFile::encodeName(test::temporaryFolder() + "/" + entry).toStdString());
-    }
+    void TearDown() override { test::emptyTemporaryFolder(); }
 };
 
 TEST_F(SelfUpdateSchedule, TheScriptWaitsForTheProcessThenSwapsRelaunchesAndCleansUp) {
