@@ -88,9 +88,8 @@ struct Scan {
             const auto found = handled.constFind(*relative);
             if (found != handled.constEnd() && *found == status->stamp)
                 continue;
-            const QByteArray relativeBytes = childPath(directory, name).mid(folderPath.size() + 1);
-            tracks.push_back({fileUrlFromPathBytes(folderPath + '/' + relativeBytes), std::move(*relative),
-                              status->stamp});
+            tracks.push_back(
+                {fileUrlFromPathBytes(childPath(directory, name)), std::move(*relative), status->stamp});
         }
     }
 };
