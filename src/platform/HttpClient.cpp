@@ -11,6 +11,8 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace tonwick {
@@ -180,14 +182,54 @@ private:
     bool struck_ = false;
 };
 
+// A request body that can be read from its start once. Qt's HTTP layer sends a request once more by itself
+// when a connection closes before the answer begins, rewinding its body; this body refuses the rewind once
+// any of it was read, and Qt then ends the request with ContentReSendError instead of sending it again.
+class UnrepeatableBody final : public QIODevice {
+public:
+    explicit UnrepeatableBody(QByteArray bytes)
+        : bytes_(std::move(bytes)) {
+        open(QIODevice::ReadOnly);
+    }
+
+    qint64 size() const override { return bytes_.size(); }
+
+    bool seek(qint64 position) override { return !read_ && QIODevice::seek(position); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        read_ = true;
+        const qint64 count = std::min(maxSize, bytes_.size() - pos());
+        std::memcpy(data, bytes_.constData() + pos(), static_cast<std::size_t>(count));
+        return count;
+    }
+
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    bool read_ = false;
+};
+
+// Repeating a request of these methods is harmless, so Qt may send it again.
+bool isSafeMethod(const QByteArray& method) {
+    return method == "GET" || method == "HEAD";
+}
+
 QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& method,
                      const std::optional<QByteArray>& body) {
-    if (method == "GET" && !body)
-        return manager.get(request);
-    if (method == "POST")
-        return manager.post(request, body.value_or(QByteArray()));
-    return body ? manager.sendCustomRequest(request, method, *body)
-                : manager.sendCustomRequest(request, method);
+    if (isSafeMethod(method)) {
+        if (method == "GET" && !body)
+            return manager.get(request);
+        return body ? manager.sendCustomRequest(request, method, *body)
+                    : manager.sendCustomRequest(request, method);
+    }
+    auto* device = new UnrepeatableBody(body.value_or(QByteArray()));
+    QNetworkReply* reply =
+        method == "POST" ? manager.post(request, device) : manager.sendCustomRequest(request, method, device);
+    // The body lives as long as the reply that reads it.
+    device->setParent(reply);
+    return reply;
 }
 
 } // namespace
@@ -290,7 +332,7 @@ QCoro::Task<HttpResponse> HttpClient::awaitHop(std::shared_ptr<const State> stat
     throwIfCancelled(token);
     reader.throwIfFailed(hop.url);
     const std::optional<int> status = statusOf(raw);
-    if (const auto failure = transportFailure(raw->error(), status.has_value(), limits.struck()))
+    if (const auto failure = transportFailure(raw->error(), status, limits.struck()))
         throw URLError(*failure, hop.url, raw->errorString());
     if (reader.endedShort(raw, hop.method))
         throw URLError(URLError::Code::networkConnectionLost, hop.url,

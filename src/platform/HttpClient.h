@@ -22,9 +22,10 @@ public:
     const HttpProfile& profile() const;
 
     // Sends the request and awaits its response: any answer with a status, whatever the status, after the
-    // redirects the profile follows. Throws CancellationError once the token is stopped (the reply is
-    // aborted), URLError when no HTTP answer came, HttpBodyTooLargeError, and std::runtime_error when the
-    // body sink cannot be written.
+    // redirects the profile follows. A request of a method other than GET and HEAD goes out once: when its
+    // connection closes before the answer, it fails with URLError networkConnectionLost and is not sent
+    // again. Throws CancellationError once the token is stopped (the reply is aborted), URLError when no
+    // HTTP answer came, HttpBodyTooLargeError, and std::runtime_error when the body sink cannot be written.
     QCoro::Task<HttpResponse> send(HttpRequest request, std::stop_token token = {}) const;
 
 private:

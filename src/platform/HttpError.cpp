@@ -47,9 +47,15 @@ std::string message(URLError::Code code, const QUrl& url, const QString& detail)
     return text.toStdString();
 }
 
-bool isContentOrServerError(QNetworkReply::NetworkError error) {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+// The errors Qt ends an answer of status 400 or above with (400 and 418 as an invalid operation, 401 as
+// authentication required); the answer itself came whole. 407 has its own, which without a status is the
+// proxy's refusal.
+bool isErrorOfStatus(QNetworkReply::NetworkError error) {
+    using E = QNetworkReply::NetworkError;
+    return error == E::ProtocolInvalidOperationError ||
+           (error >= E::ContentAccessDenied && error <= E::UnknownContentError &&
+            error != E::ContentReSendError) ||
+           (error >= E::InternalServerError && error <= E::UnknownServerError);
 }
 
 } // namespace
@@ -59,14 +65,21 @@ URLError::URLError(Code code, const QUrl& url, const QString& detail)
     , code_(code)
     , url_(url) {}
 
-std::optional<URLError::Code> transportFailure(QNetworkReply::NetworkError error, bool hasStatus,
+std::optional<URLError::Code> transportFailure(QNetworkReply::NetworkError error, std::optional<int> status,
                                                bool timeLimitStruck) {
     using E = QNetworkReply::NetworkError;
     using C = URLError::Code;
     if (error == E::OperationCanceledError)
         return timeLimitStruck ? C::timedOut : C::badServerResponse;
-    if (error == E::NoError || isContentOrServerError(error))
-        return hasStatus ? std::nullopt : std::optional(C::badServerResponse);
+    if (error == E::NoError)
+        return status ? std::nullopt : std::optional(C::badServerResponse);
+    if (status && (isErrorOfStatus(error) || error == E::ProxyAuthenticationRequiredError))
+        return std::nullopt;
+    if (isErrorOfStatus(error))
+        return C::badServerResponse;
+    // Qt ends a redirect answer to a body it cannot send again with this error, after reading it whole.
+    if (status && (*status == 307 || *status == 308) && error == E::ContentReSendError)
+        return std::nullopt;
     switch (error) {
     case E::ConnectionRefusedError:
     case E::ProxyConnectionRefusedError:
@@ -75,6 +88,8 @@ std::optional<URLError::Code> transportFailure(QNetworkReply::NetworkError error
         return C::cannotConnectToHost;
     case E::RemoteHostClosedError:
     case E::ProxyConnectionClosedError:
+    // The connection closed before the answer began, and the request is not one to send again.
+    case E::ContentReSendError:
         return C::networkConnectionLost;
     case E::HostNotFoundError:
     case E::ProxyNotFoundError:
@@ -94,7 +109,6 @@ std::optional<URLError::Code> transportFailure(QNetworkReply::NetworkError error
         return C::insecureRedirect;
     case E::ProtocolUnknownError:
         return C::unsupportedURL;
-    case E::ProtocolInvalidOperationError:
     case E::ProtocolFailure:
         return C::badServerResponse;
     default:

@@ -41,10 +41,11 @@ private:
 };
 
 // The code of a reply that ended with error, or none when the reply is an HTTP response: an answer with a
-// status is one unless the transport failed (a connection lost or timed out part-way through the body is
-// a failure). A time limit aborts the reply, which Qt reports as OperationCanceledError, so timeLimitStruck
-// says whether one did; Qt also ends an answer it cannot parse with that error.
-std::optional<URLError::Code> transportFailure(QNetworkReply::NetworkError error, bool hasStatus,
+// status is one, whatever error Qt attaches to that status, unless the transport failed (a connection lost
+// or timed out part-way through the body is a failure). A time limit aborts the reply, which Qt reports as
+// OperationCanceledError, so timeLimitStruck says whether one did; Qt also ends an answer it cannot parse
+// with that error.
+std::optional<URLError::Code> transportFailure(QNetworkReply::NetworkError error, std::optional<int> status,
                                                bool timeLimitStruck);
 
 class HttpBodyTooLargeError : public std::runtime_error {

@@ -150,6 +150,8 @@ TEST_F(AutomaticPublishing, RetryableFailuresAreRetriedOnceSixtySecondsLater) {
          "The Tonwick publishing service is unavailable. Try again shortly."},
         {"transport", ScriptedAnswer::closeEarly("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{"),
          "The network connection was lost"},
+        // Sent once: the retry a minute later is the only repeat.
+        {"closed before answering", ScriptedAnswer::closeEarly(), "The network connection was lost"},
         {"no key", std::nullopt, "Waiting for an available Tonwick publishing key."},
     };
     int round = 0;
@@ -203,6 +205,7 @@ TEST_F(AutomaticPublishing, OtherFailuresAreShownWithoutARetry) {
     };
     const Case cases[] = {
         {"401", ScriptedAnswer::respond(401), "Tonwick rejected the publishing key."},
+        {"400", ScriptedAnswer::respond(400), "The Tonwick publishing service is unavailable. Try again."},
         {"refused batch", ScriptedAnswer::respond(200, {}, R"({"published": 0})"),
          "Tonwick didn’t accept the entire batch. You can try it again."},
         {"unreadable key", std::nullopt, "The Tonwick publishing key couldn’t be read from the keyring."},

@@ -10,55 +10,71 @@ using C = URLError::Code;
 
 struct MappingCase {
     E error;
-    bool hasStatus;
+    std::optional<int> status;
     std::optional<C> expected;
     bool timeLimitStruck = false;
 };
 
 TEST(TransportFailure, MapsEachReplyEndingOntoOneCode) {
     const MappingCase cases[] = {
-        // An answer with a status is an HTTP response, whatever Qt thinks of its status.
-        {E::NoError, true, std::nullopt},
-        {E::ContentNotFoundError, true, std::nullopt},
-        {E::AuthenticationRequiredError, true, std::nullopt},
-        {E::InternalServerError, true, std::nullopt},
-        {E::ServiceUnavailableError, true, std::nullopt},
-        {E::UnknownContentError, true, std::nullopt},
-        {E::UnknownServerError, true, std::nullopt},
+        // An answer with a status is an HTTP response, whatever error Qt gives its status.
+        {E::NoError, 200, std::nullopt},
+        {E::NoError, 302, std::nullopt},
+        {E::ProtocolInvalidOperationError, 400, std::nullopt},
+        {E::AuthenticationRequiredError, 401, std::nullopt},
+        {E::ContentAccessDenied, 403, std::nullopt},
+        {E::ContentNotFoundError, 404, std::nullopt},
+        {E::ContentOperationNotPermittedError, 405, std::nullopt},
+        {E::ProxyAuthenticationRequiredError, 407, std::nullopt},
+        {E::ContentConflictError, 409, std::nullopt},
+        {E::ContentGoneError, 410, std::nullopt},
+        {E::ProtocolInvalidOperationError, 418, std::nullopt},
+        {E::UnknownContentError, 499, std::nullopt},
+        {E::InternalServerError, 500, std::nullopt},
+        {E::OperationNotImplementedError, 501, std::nullopt},
+        {E::ServiceUnavailableError, 503, std::nullopt},
+        {E::UnknownServerError, 599, std::nullopt},
+        {E::UnknownServerError, 600, std::nullopt},
+        // A redirect answer to a body that is never sent twice, read whole.
+        {E::ContentReSendError, 307, std::nullopt},
+        {E::ContentReSendError, 308, std::nullopt},
         // No status and no transport failure: no valid answer.
-        {E::NoError, false, C::badServerResponse},
-        {E::ContentNotFoundError, false, C::badServerResponse},
+        {E::NoError, std::nullopt, C::badServerResponse},
+        {E::ContentNotFoundError, std::nullopt, C::badServerResponse},
+        {E::ProtocolInvalidOperationError, std::nullopt, C::badServerResponse},
         // A time limit aborts the reply: an operation-cancelled error with the flag is a timeout, also
         // part-way through a body; without it Qt gave up on an answer it could not parse.
-        {E::OperationCanceledError, false, C::timedOut, true},
-        {E::OperationCanceledError, true, C::timedOut, true},
-        {E::OperationCanceledError, false, C::badServerResponse},
-        {E::OperationCanceledError, true, C::badServerResponse},
+        {E::OperationCanceledError, std::nullopt, C::timedOut, true},
+        {E::OperationCanceledError, 200, C::timedOut, true},
+        {E::OperationCanceledError, std::nullopt, C::badServerResponse},
+        {E::OperationCanceledError, 200, C::badServerResponse},
         // The limit struck as the answer completed: the answer stands.
-        {E::NoError, true, std::nullopt, true},
-        {E::TimeoutError, false, C::timedOut},
-        {E::ProxyTimeoutError, false, C::timedOut},
-        {E::RemoteHostClosedError, false, C::networkConnectionLost},
-        {E::RemoteHostClosedError, true, C::networkConnectionLost},
-        {E::ProxyConnectionClosedError, false, C::networkConnectionLost},
-        {E::ConnectionRefusedError, false, C::cannotConnectToHost},
-        {E::ProxyConnectionRefusedError, false, C::cannotConnectToHost},
-        {E::ProxyAuthenticationRequiredError, false, C::cannotConnectToHost},
-        {E::HostNotFoundError, false, C::cannotFindHost},
-        {E::ProxyNotFoundError, false, C::cannotFindHost},
-        {E::TemporaryNetworkFailureError, false, C::notConnectedToInternet},
-        {E::NetworkSessionFailedError, false, C::notConnectedToInternet},
-        {E::SslHandshakeFailedError, false, C::secureConnectionFailed},
-        {E::TooManyRedirectsError, true, C::httpTooManyRedirects},
-        {E::InsecureRedirectError, true, C::insecureRedirect},
-        {E::ProtocolUnknownError, false, C::unsupportedURL},
-        {E::ProtocolFailure, false, C::badServerResponse},
-        {E::ProtocolFailure, true, C::badServerResponse},
-        {E::UnknownNetworkError, false, C::unknown},
+        {E::NoError, 200, std::nullopt, true},
+        {E::TimeoutError, std::nullopt, C::timedOut},
+        {E::ProxyTimeoutError, std::nullopt, C::timedOut},
+        {E::RemoteHostClosedError, std::nullopt, C::networkConnectionLost},
+        {E::RemoteHostClosedError, 200, C::networkConnectionLost},
+        {E::ProxyConnectionClosedError, std::nullopt, C::networkConnectionLost},
+        // The connection closed before the answer, and the request is not sent again.
+        {E::ContentReSendError, std::nullopt, C::networkConnectionLost},
+        {E::ConnectionRefusedError, std::nullopt, C::cannotConnectToHost},
+        {E::ProxyConnectionRefusedError, std::nullopt, C::cannotConnectToHost},
+        {E::ProxyAuthenticationRequiredError, std::nullopt, C::cannotConnectToHost},
+        {E::HostNotFoundError, std::nullopt, C::cannotFindHost},
+        {E::ProxyNotFoundError, std::nullopt, C::cannotFindHost},
+        {E::TemporaryNetworkFailureError, std::nullopt, C::notConnectedToInternet},
+        {E::NetworkSessionFailedError, std::nullopt, C::notConnectedToInternet},
+        {E::SslHandshakeFailedError, std::nullopt, C::secureConnectionFailed},
+        {E::TooManyRedirectsError, 302, C::httpTooManyRedirects},
+        {E::InsecureRedirectError, 302, C::insecureRedirect},
+        {E::ProtocolUnknownError, std::nullopt, C::unsupportedURL},
+        {E::ProtocolFailure, std::nullopt, C::badServerResponse},
+        {E::ProtocolFailure, 200, C::badServerResponse},
+        {E::UnknownNetworkError, std::nullopt, C::unknown},
     };
     for (const MappingCase& c : cases)
-        EXPECT_EQ(transportFailure(c.error, c.hasStatus, c.timeLimitStruck), c.expected)
-            << "error " << int(c.error) << (c.hasStatus ? " with" : " without") << " a status"
+        EXPECT_EQ(transportFailure(c.error, c.status, c.timeLimitStruck), c.expected)
+            << "error " << int(c.error) << " with status " << (c.status ? std::to_string(*c.status) : "none")
             << (c.timeLimitStruck ? ", time limit struck" : "");
 }
 
