@@ -13,6 +13,9 @@
 namespace tonwick {
 namespace {
 
+// Far above the answer for a disc found on hundreds of releases, each with its tracks and labels.
+constexpr qint64 answerBodyLimit = 8 * 1024 * 1024;
+
 // The transport failures an unattended lookup asks again after.
 bool isTransient(URLError::Code code) {
     switch (code) {
@@ -56,6 +59,7 @@ lookUpEditions(std::optional<QString> discID, std::vector<qint64> trackNumbers,
     HttpRequest request;
     request.url = *url;
     request.headers = {{"User-Agent", userAgent.toUtf8()}};
+    request.maximumBodySize = answerBodyLimit;
     throwIfCancelled(token);
     const LookupRetries retries(interactive, retryDelay);
     for (int attempt = 1;; ++attempt) {

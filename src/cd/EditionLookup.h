@@ -35,7 +35,8 @@ using BeforeLookupAttempt = std::function<QCoro::Task<>(int attempt)>;
 // The editions of the disc that are exactly its readable trackNumbers (ascending), possibly none. An absent
 // or malformed disc id gives none without touching the cache or the network; an absent cacheDirectory
 // disables the cache. Throws CancellationError (a young cached answer is still returned to a cancelled
-// caller), URLError for a transport failure, and MusicBrainzStatusError for a status it gives up on.
+// caller), URLError for a transport failure, HttpBodyTooLargeError for an answer over 8 MiB, and
+// MusicBrainzStatusError for a status it gives up on.
 // The disc chooser passes EditionCache::defaultDirectory(), musicBrainzUserAgent(), a retryDelay of 0,
 // interactive true and no beforeAttempt.
 QCoro::Task<std::vector<AudioCDMetadata>>

@@ -1,10 +1,13 @@
 #include "publishing/TonwickConnection.h"
 
+#include "platform/HttpError.h"
 #include "platform/UrlPath.h"
 #include "publishing/PublishingKey.h"
 
 #include <QHostAddress>
 
+#include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace tonwick {
@@ -13,6 +16,23 @@ namespace {
 using json::Json;
 
 const QString unavailableText = QStringLiteral("The Tonwick publishing service is unavailable. Try again.");
+
+// Plenty for a key check's or an upload's reply; a longer one is no reply of the service.
+constexpr qint64 replyBodyLimit = 64 * 1024;
+
+// A count written as any JSON number that is exactly an integer in range: 20 and 20.0 alike.
+qint64 readCount(const Json& object, std::string_view key) {
+    const Json* value = json::findValue(object, key);
+    if (!value || !value->is_number_float())
+        return json::read<qint64>(object, key);
+    const double number = value->get<double>();
+    // -2^63 and 2^63, both exact as doubles; qint64 holds the first and not the second.
+    constexpr double lowest = -9223372036854775808.0;
+    constexpr double beyondHighest = 9223372036854775808.0;
+    if (std::trunc(number) != number || number < lowest || number >= beyondHighest)
+        json::wrongType(key, "an integer in range", *value);
+    return static_cast<qint64>(number);
+}
 
 // The status table: the first row that matches decides; only 200 succeeds.
 void throwUnlessAccepted(int status) {
@@ -57,7 +77,7 @@ Json TonwickConnection::Batch::toJson() const {
 
 TonwickConnection::Receipt TonwickConnection::Receipt::fromJson(const Json& value) {
     json::requireObject(value, "Receipt");
-    return {json::read<qint64>(value, "published")};
+    return {readCount(value, "published")};
 }
 
 TonwickConnection::Authorization TonwickConnection::Authorization::fromJson(const Json& value) {
@@ -95,7 +115,13 @@ QCoro::Task<QByteArray> TonwickConnection::performRequest(Route route, QString k
         request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
         request.body = std::move(body);
     }
-    const HttpResponse response = co_await route.session.send(std::move(request), std::move(token));
+    request.maximumBodySize = replyBodyLimit;
+    HttpResponse response;
+    try {
+        response = co_await route.session.send(std::move(request), std::move(token));
+    } catch (const HttpBodyTooLargeError&) {
+        throw UserFacingError(unavailableText);
+    }
     throwUnlessAccepted(response.status);
     co_return response.body;
 }

@@ -34,6 +34,7 @@ public:
     };
 
     struct Receipt {
+        // Read from any JSON number that is exactly an integer, 20.0 as well as 20.
         qint64 published = 0;
 
         static Receipt fromJson(const json::Json& value);
@@ -72,8 +73,9 @@ private:
         bool plainLoopbackAllowed = false;
     };
 
-    // One exchange; returns the body of a 200 reply and throws the status table's error otherwise. A
-    // transport error (URLError, CancellationError) passes through unchanged.
+    // One exchange; returns the body of a 200 reply and throws the status table's error otherwise, and for a
+    // reply body over 64 KiB "The Tonwick publishing service is unavailable. Try again.". A transport error
+    // (URLError, CancellationError) passes through unchanged.
     static QCoro::Task<QByteArray> performRequest(Route route, QString key, std::optional<QByteArray> body,
                                                   std::stop_token token);
 

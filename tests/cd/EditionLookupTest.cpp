@@ -261,18 +261,38 @@ TEST_F(EditionLookupTest, TheThirdBusyAnswerFailsWithItsStatus) {
 }
 
 TEST_F(EditionLookupTest, OtherStatusesAndTransportFailuresFailAtOnce) {
-    server.enqueue(busy(500, "1"));
-    const Outcome status = run();
-    ASSERT_NE(status.errorAs<MusicBrainzStatusError>(), nullptr);
-    EXPECT_EQ(status.errorAs<MusicBrainzStatusError>()->code(), 500);
+    // Qt ends several of these answers with an error of its own; each is still the service's answer.
+    const int statuses[] = {400, 403, 405, 418, 499, 500, 501, 599};
+    for (const int code : statuses) {
+        server.enqueue(busy(code, "1"));
+        const Outcome status = run();
+        ASSERT_NE(status.errorAs<MusicBrainzStatusError>(), nullptr) << code;
+        EXPECT_EQ(status.errorAs<MusicBrainzStatusError>()->code(), code);
+    }
 
     server.enqueue(dropped());
     const Outcome transport = run();
     ASSERT_NE(transport.errorAs<URLError>(), nullptr);
     EXPECT_EQ(transport.errorAs<URLError>()->code(), URLError::Code::networkConnectionLost);
 
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().size(), static_cast<qsizetype>(std::size(statuses)) + 1);
     EXPECT_TRUE(sleeper.requested().empty());
+}
+
+TEST_F(EditionLookupTest, AnAnswerOverEightMebibytesFailsAndIsNotCached) {
+    const qsizetype limit = 8 * 1024 * 1024;
+    // JSON allows white space after the value, so both answers hold the matching edition.
+    const QByteArray fits = matchingAnswer + QByteArray(limit - matchingAnswer.size(), ' ');
+    server.enqueue(ok(fits + ' '));
+    const Outcome tooLarge = run();
+    EXPECT_NE(tooLarge.errorAs<HttpBodyTooLargeError>(), nullptr);
+    EXPECT_FALSE(QDir(cacheFolder).exists());
+
+    server.enqueue(ok(fits));
+    const Outcome largest = run();
+    ASSERT_TRUE(largest.value);
+    EXPECT_EQ(largest.value->size(), 1u);
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 TEST_F(EditionLookupTest, CancellingDuringAWaitEndsWithoutAnotherRequest) {

@@ -32,7 +32,7 @@ const QString badKey = QStringLiteral("Enter the 64-character hexadecimal publis
 const QString notConfirmed = QStringLiteral("Tonwick didn’t confirm the publishing connection.");
 const QString notAccepted = QStringLiteral("Tonwick didn’t accept the entire batch. You can try it again.");
 
-ScriptedAnswer json200(const char* body) {
+ScriptedAnswer json200(QByteArray body) {
     return ScriptedAnswer::respond(200, {{"Content-Type", "application/json"}}, body);
 }
 
@@ -122,15 +122,20 @@ TEST_F(TonwickConnectionTest, StatusesMapToTheirErrors) {
         {201, Kind::userFacing, unavailable},
         {204, Kind::userFacing, unavailable},
         {302, Kind::userFacing, unavailable},
+        {307, Kind::userFacing, unavailable},
+        {400, Kind::userFacing, unavailable},
         {401, Kind::userFacing, QStringLiteral("Tonwick rejected the publishing key.")},
         {403, Kind::userFacing, unavailable},
         {404, Kind::userFacing, unavailable},
+        {405, Kind::userFacing, unavailable},
+        {418, Kind::userFacing, unavailable},
         {422, Kind::userFacing,
          QStringLiteral(
              "Tonwick found inconsistent measurements in this batch. The reports are still saved on "
              "this computer.")},
         {429, Kind::retryable,
          QStringLiteral("Tonwick received too many requests. Wait a minute before publishing again.")},
+        {499, Kind::userFacing, unavailable},
         {500, Kind::retryable, shortly},
         {503, Kind::retryable, shortly},
         {599, Kind::retryable, shortly},
@@ -199,8 +204,14 @@ TEST_F(TonwickConnectionTest, UploadNeedsAReceiptForEveryPayload) {
         bool accepted;
     } cases[] = {
         {R"({"published": 20, "ignored": {"a": 1}})", true},
+        {R"({"published": 20.0})", true},
+        {R"({"published": 2e1})", true},
+        {R"({"published": 20.5})", false},
+        {R"({"published": 19.999999999})", false},
         {R"({"published": 19})", false},
         {R"({"published": 21})", false},
+        {R"({"published": 1e300})", false},
+        {R"({"published": 18446744073709551636})", false},
         {R"({})", false},
         {R"({"published": "20"})", false},
         {R"({"published": null})", false},
@@ -249,6 +260,36 @@ TEST_F(TonwickConnectionTest, TransportErrorsPassThroughUnchanged) {
     const Ending upload = wait(connection().publish(payloads(1), key));
     ASSERT_NE(upload.errorAs<URLError>(), nullptr) << upload.message().toStdString();
     EXPECT_EQ(upload.errorAs<URLError>()->code(), URLError::Code::networkConnectionLost);
+}
+
+// Qt would send the batch again on a fresh connection by itself, and a service that stored it before the
+// connection closed would store it twice.
+TEST_F(TonwickConnectionTest, ABatchIsSentOnceWhenTheKeptAliveConnectionCloses) {
+    const TonwickConnection shared = connection();
+    server.enqueue(json200(R"({"published": 1})"));
+    ASSERT_TRUE(wait(shared.publish(payloads(1), key)).succeeded());
+    ASSERT_EQ(server.openConnections(), 1);
+    server.enqueue(ScriptedAnswer::closeEarly());
+
+    const Ending upload = wait(shared.publish(payloads(1), key));
+
+    ASSERT_NE(upload.errorAs<URLError>(), nullptr) << upload.message().toStdString();
+    EXPECT_EQ(upload.errorAs<URLError>()->code(), URLError::Code::networkConnectionLost);
+    QTest::qWait(100);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[1].method, "POST");
+}
+
+TEST_F(TonwickConnectionTest, AReplyOverSixtyFourKibibytesIsNoReplyOfTheService) {
+    const qsizetype limit = 64 * 1024;
+    const QByteArray receipt = R"({"published": 1})";
+    const QByteArray fits = receipt + QByteArray(limit - receipt.size(), ' ');
+    server.enqueue(json200(fits + ' '));
+    EXPECT_EQ(wait(connection().publish(payloads(1), key)).message(), unavailable);
+    server.enqueue(ScriptedAnswer::respond(503, {}, QByteArray(limit + 1, 'x')));
+    EXPECT_EQ(wait(connection().authorize(key)).message(), unavailable);
+    server.enqueue(json200(fits));
+    EXPECT_TRUE(wait(connection().publish(payloads(1), key)).succeeded());
 }
 
 TEST_F(TonwickConnectionTest, TheWholeExchangeHasATimeLimit) {
