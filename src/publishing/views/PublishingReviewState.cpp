@@ -34,6 +34,9 @@ void PublishingReviewState::setReports(QList<TonwickReport> reports, QList<Tonwi
         return;
     reports_ = std::move(reports);
     ready_ = std::move(ready);
+    // A report that became ready while the open sheet had nothing to look for a key for.
+    if (shown_)
+        startKeySearch();
     emit changed();
 }
 
@@ -93,6 +96,11 @@ bool PublishingReviewState::showsActivity() const {
 }
 
 void PublishingReviewState::loadSavedKey() {
+    shown_ = true;
+    startKeySearch();
+}
+
+void PublishingReviewState::startKeySearch() {
     if (searchStarted_ || ready_.isEmpty())
         return;
     searchStarted_ = true;
@@ -178,6 +186,7 @@ void PublishingReviewState::openReport(const TonwickReport& report) const {
 }
 
 void PublishingReviewState::sheetClosed() {
+    shown_ = false;
     search_.request_stop();
     if (!connecting_)
         return;

@@ -38,7 +38,8 @@ public:
     // Cancels the key search and a running check; neither changes anything afterwards.
     ~PublishingReviewState() override;
 
-    // The library's lists as they are now; the presenter passes them whenever they change.
+    // The library's lists as they are now; the presenter passes them whenever they change. The first ready
+    // list that is not empty while the sheet shows starts the key search.
     void setReports(QList<TonwickReport> reports, QList<TonwickReport> ready);
 
     const QList<TonwickReport>& reports() const { return reports_; }
@@ -66,8 +67,8 @@ public:
     bool showsActivity() const;
     int sheetHeight() const { return showsKeyField() ? 510 : 440; }
 
-    // The sheet's start: looks for a stored key once, on a later turn of the event loop; nothing when
-    // nothing is ready.
+    // The sheet's start: looks for a stored key once, on a later turn of the event loop; while nothing is
+    // ready, not until something is.
     void loadSavedKey();
     // The publish button and the key field's Return: publishes with the stored key, or checks and saves the
     // typed key first.
@@ -80,6 +81,7 @@ signals:
     void changed();
 
 private:
+    void startKeySearch();
     static QCoro::Task<> searchStoredKey(QPointer<PublishingReviewState> self, PublishingKeyStore keys,
                                          TonwickConnection connection, std::stop_token token);
     static QCoro::Task<> connectAndPublish(QPointer<PublishingReviewState> self, QString text,
@@ -98,6 +100,7 @@ private:
     QString enteredKey_;
     std::optional<QString> keyIssue_;
     std::shared_ptr<std::stop_source> connecting_;
+    bool shown_ = false;
     bool searchStarted_ = false;
     std::stop_source search_;
 };

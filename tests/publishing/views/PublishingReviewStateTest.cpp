@@ -83,6 +83,26 @@ TEST_F(PublishingReviewStateTest, AStoredKeyIsHandedOverWithoutAnyRequest) {
     EXPECT_TRUE(services.server.requests().isEmpty());
 }
 
+// The rip folder can make a report ready while the sheet is open with nothing to publish.
+TEST_F(PublishingReviewStateTest, TheKeySearchStartsWhenTheFirstReportBecomesReady) {
+    services.storeLocalKey();
+    PublishingReviewState& review = open({}, {});
+    QTest::qWait(50);
+    EXPECT_FALSE(review.showsActivity());
+
+    const QList<TonwickReport> one = ready(1);
+    review.setReports(one, one);
+    EXPECT_TRUE(review.showsActivity());
+    ASSERT_TRUE(settles([&] { return !review.checkingKey(); }));
+
+    EXPECT_TRUE(review.hasSavedKey());
+    EXPECT_FALSE(review.showsActivity());
+    EXPECT_TRUE(review.canPublish());
+    review.primaryAction();
+    EXPECT_TRUE(publishedOnly(publishingKey));
+    EXPECT_TRUE(services.server.requests().isEmpty());
+}
+
 TEST_F(PublishingReviewStateTest, AnEarlierApplicationsKeyIsCheckedAndSavedWhenTheSheetOpens) {
     services.storeEarlierKey();
     services.server.enqueue(test::authorized());
