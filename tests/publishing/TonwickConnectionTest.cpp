@@ -265,19 +265,32 @@ TEST_F(TonwickConnectionTest, TransportErrorsPassThroughUnchanged) {
 // Qt would send the batch again on a fresh connection by itself, and a service that stored it before the
 // connection closed would store it twice.
 TEST_F(TonwickConnectionTest, ABatchIsSentOnceWhenTheKeptAliveConnectionCloses) {
-    const TonwickConnection shared = connection();
-    server.enqueue(json200(R"({"published": 1})"));
-    ASSERT_TRUE(wait(shared.publish(payloads(1), key)).succeeded());
-    ASSERT_EQ(server.openConnections(), 1);
-    server.enqueue(ScriptedAnswer::closeEarly());
+    test::HttpsTestRig rig;
+    const struct {
+        const char* name;
+        ScriptedHttpServer& server;
+        TonwickConnection connection;
+    } cases[] = {
+        {"http", server, connection()},
+        {"https", rig.server,
+         TonwickConnection(QUrl("https://catalogue.tonwick.test/tonwick"),
+                           HttpClient(rig.configuration().applyTo(HttpProfile::catalogueService())))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.server.enqueue(json200(R"({"published": 1})"));
+        ASSERT_TRUE(wait(c.connection.publish(payloads(1), key)).succeeded());
+        ASSERT_EQ(c.server.openConnections(), 1);
+        c.server.enqueue(ScriptedAnswer::closeEarly());
 
-    const Ending upload = wait(shared.publish(payloads(1), key));
+        const Ending upload = wait(c.connection.publish(payloads(1), key));
 
-    ASSERT_NE(upload.errorAs<URLError>(), nullptr) << upload.message().toStdString();
-    EXPECT_EQ(upload.errorAs<URLError>()->code(), URLError::Code::networkConnectionLost);
-    QTest::qWait(100);
-    ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(server.requests()[1].method, "POST");
+        ASSERT_NE(upload.errorAs<URLError>(), nullptr) << upload.message().toStdString();
+        EXPECT_EQ(upload.errorAs<URLError>()->code(), URLError::Code::networkConnectionLost);
+        QTest::qWait(100);
+        ASSERT_EQ(c.server.requests().size(), 2);
+        EXPECT_EQ(c.server.requests()[1].method, "POST");
+    }
 }
 
 TEST_F(TonwickConnectionTest, AReplyOverSixtyFourKibibytesIsNoReplyOfTheService) {
