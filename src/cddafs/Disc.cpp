@@ -5,6 +5,7 @@
 
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -27,6 +28,11 @@ DiscLayout readLayout(CdIo_t* cdio, const std::string& source) {
         if (start == CDIO_INVALID_LBA)
             throw std::runtime_error("cannot read where track " + std::to_string(number) + " of " + source +
                                      " starts");
+        // Spans run from one start to the next, so a table whose starts do not ascend has no spans to serve.
+        if (!layout.tracks.empty() && start <= layout.tracks.back().startBlock)
+            throw std::runtime_error("the table of contents of " + source + " starts track " +
+                                     std::to_string(number) + " at block " + std::to_string(start) +
+                                     ", not after track " + std::to_string(number - 1));
         layout.tracks.push_back({number, start, cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO,
                                  cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE});
     }
@@ -43,25 +49,36 @@ void logLibcdioError(cdio_log_level_t level, const char* message) {
 
 } // namespace
 
-Disc::Disc(const std::string& source)
-    : cdio_(cdio_open(source.c_str(), DRIVER_UNKNOWN)) {
-    if (!cdio_)
-        throw std::runtime_error("cannot open " + source + " as a CD drive or a BIN/CUE image");
+Disc::Disc(const std::string& source) {
+    const std::string refused = "cannot open " + source + " as a CD drive or a BIN/CUE image";
+    struct stat status {};
+    if (::stat(source.c_str(), &status) != 0)
+        throw std::runtime_error(refused);
+    if (S_ISBLK(status.st_mode)) {
+        cdio_.reset(cdio_open(source.c_str(), DRIVER_DEVICE));
+        if (!cdio_)
+            throw std::runtime_error(refused);
+        // Clears the change the disc's own insertion left, so that a later one means another disc.
+        cdio_get_media_changed(cdio_.get());
+    } else if (S_ISREG(status.st_mode)) {
+        try {
+            cueSheet_ = checkCueSheet(source);
+        } catch (const CueSheetError& error) {
+            throw std::runtime_error(refused + ": " + error.what());
+        }
+        cdio_.reset(cdio_open(source.c_str(), DRIVER_BINCUE));
+        if (!cdio_)
+            throw std::runtime_error(refused);
+    } else {
+        throw std::runtime_error(refused);
+    }
     layout_ = readLayout(cdio_.get(), source);
 }
 
-bool Disc::isImage() const {
-    switch (cdio_get_driver_id(cdio_.get())) {
-    case DRIVER_BINCUE:
-    case DRIVER_CDRDAO:
-    case DRIVER_NRG:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<std::string> Disc::albumTitle() const {
+    // The image library reads a cue sheet's text as Latin-1; text that is valid UTF-8 was meant as UTF-8.
+    if (cueSheet_ && cueSheet_->utf8Title)
+        return cueSheet_->utf8Title;
     const cdtext_t* text = cdio_get_cdtext(cdio_.get());
     const char* title = text ? cdtext_get_const(text, CDTEXT_FIELD_TITLE, 0) : nullptr;
     if (!title || !*title)

@@ -22,8 +22,9 @@ std::vector<AudioTrackSpan> audioTrackSpans(const std::vector<DiscSession>& sess
     for (const DiscSession& session : sessions) {
         for (std::size_t index = 0; index < session.tracks.size(); ++index) {
             const DiscTrack& track = session.tracks[index];
-            const int end = index + 1 < session.tracks.size() ? session.tracks[index + 1].startBlock
-                                                              : session.leadoutBlock;
+            const int end = index + 1 < session.tracks.size()
+                                ? std::min(session.tracks[index + 1].startBlock, session.leadoutBlock)
+                                : session.leadoutBlock;
             if (!track.isData && track.startBlock >= leadInBlocks && end > track.startBlock)
                 spans.push_back({track.number, track.startBlock - leadInBlocks, end - track.startBlock});
         }

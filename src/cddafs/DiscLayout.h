@@ -43,7 +43,7 @@ inline constexpr int sessionGapBlocks = 11400;
 std::vector<DiscSession> sessionsOf(const DiscLayout& layout);
 
 // The sectors of one audio track: from its start to the next track's start in its session, or to the
-// session's lead-out. Sector numbers count from the end of the lead-in.
+// session's lead-out, never past that lead-out. Sector numbers count from the end of the lead-in.
 struct AudioTrackSpan {
     int number = 0;
     int firstSector = 0;

@@ -14,6 +14,7 @@ public:
         : image_(image) {}
 
     void readSector(int sector, std::span<unsigned char, sectorBytes> out) override;
+    bool mediaChanged() override { return false; }
 
 private:
     CdIo_t* image_;

@@ -48,6 +48,11 @@ const LayoutCase layoutCases[] = {
      {{audio1, {2, 150, false, false}}, 900, std::nullopt},
      {{900, {audio1, {2, 150, false, false}}}},
      {{2, 0, 750}}},
+    // An image shorter than its cue sheet says: spans end at the lead-out, and a track past it has none.
+    {"TracksPastTheLeadout",
+     {{audio1, {2, 1000, false, false}}, 800, std::nullopt},
+     {{800, {audio1, {2, 1000, false, false}}}},
+     {{1, 0, 650}}},
 };
 
 class DiscLayoutTable : public testing::TestWithParam<LayoutCase> {};
