@@ -6,8 +6,11 @@
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace tonwick::cddafs {
@@ -28,17 +31,14 @@ DiscLayout readLayout(CdIo_t* cdio, const std::string& source) {
         if (start == CDIO_INVALID_LBA)
             throw std::runtime_error("cannot read where track " + std::to_string(number) + " of " + source +
                                      " starts");
-        // Spans run from one start to the next, so a table whose starts do not ascend has no spans to serve.
-        if (!layout.tracks.empty() && start <= layout.tracks.back().startBlock)
-            throw std::runtime_error("the table of contents of " + source + " starts track " +
-                                     std::to_string(number) + " at block " + std::to_string(start) +
-                                     ", not after track " + std::to_string(number - 1));
         layout.tracks.push_back({number, start, cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO,
                                  cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE});
     }
     lsn_t lastSession = 0;
     if (cdio_get_last_session(cdio, &lastSession) == DRIVER_OP_SUCCESS)
         layout.lastSessionStartBlock = lastSession + leadInBlocks;
+    if (const std::optional<std::string> problem = layoutProblem(layout))
+        throw std::runtime_error("the table of contents of " + source + " " + *problem);
     return layout;
 }
 
@@ -55,6 +55,10 @@ Disc::Disc(const std::string& source) {
     if (::stat(source.c_str(), &status) != 0)
         throw std::runtime_error(refused);
     if (S_ISBLK(status.st_mode)) {
+        // The library does not say why a drive cannot be opened; an account outside the drive's group is
+        // the usual reason.
+        if (::access(source.c_str(), R_OK) != 0)
+            throw std::runtime_error("cannot read " + source + ": " + std::strerror(errno));
         cdio_.reset(cdio_open(source.c_str(), DRIVER_DEVICE));
         if (!cdio_)
             throw std::runtime_error(refused);

@@ -4,6 +4,17 @@
 
 namespace tonwick::cddafs {
 
+std::optional<std::string> layoutProblem(const DiscLayout& layout) {
+    for (std::size_t index = 1; index < layout.tracks.size(); ++index) {
+        const DiscTrack& track = layout.tracks[index];
+        if (track.startBlock <= layout.tracks[index - 1].startBlock)
+            return "starts track " + std::to_string(track.number) + " at block " +
+                   std::to_string(track.startBlock) + ", not after track " +
+                   std::to_string(layout.tracks[index - 1].number);
+    }
+    return std::nullopt;
+}
+
 std::vector<DiscSession> sessionsOf(const DiscLayout& layout) {
     const auto& tracks = layout.tracks;
     if (layout.lastSessionStartBlock && !tracks.empty()) {

@@ -4,6 +4,7 @@
 // its audio tracks.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tonwick::cddafs {
@@ -33,6 +34,10 @@ struct DiscLayout {
     int leadoutBlock = 0;
     std::optional<int> lastSessionStartBlock;
 };
+
+// What makes the layout unservable, as the end of a sentence naming the disc: track starts that do not
+// ascend, since each span runs from one start to the next. None for a sound layout.
+std::optional<std::string> layoutProblem(const DiscLayout& layout);
 
 // The gap between an audio session's lead-out and the first track of the next session: lead-out (6750),
 // lead-in (4500) and pre-gap (150) blocks.

@@ -58,8 +58,8 @@ DiscMounter::~DiscMounter() {
     events_.reset();
     quitting_.request_stop();
     worker_->submit([this] {
-        while (mounts_.anyMounted())
-            unmount(mounts_.anyMountedDrive());
+        while (const std::optional<QByteArray> drive = mounts_.someMountedDrive())
+            unmount(*drive);
     });
     // Joins the worker; what it posts meanwhile is dropped with this object.
     worker_.reset();

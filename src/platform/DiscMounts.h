@@ -55,7 +55,6 @@ public:
     // folder (left by a mounter that has gone) and removes the empty folders there. Another mounter holding
     // the lock leaves the folder alone. Returns what could not be cleaned up.
     std::vector<DiscMountError> start();
-    bool holdsLock() const { return lock_.has_value(); }
 
     // Mounts the drive unless a mount of ours for it is still there and returns the new mount point (none
     // for a drive that was mounted). A stop ends the helper at once. Throws DiscMountError, leaving no folder
@@ -67,9 +66,10 @@ public:
     // folder stays; the drive counts as unmounted all the same.
     std::optional<QByteArray> unmount(const QByteArray& deviceNode);
 
-    bool isMounted(const QByteArray& deviceNode) const { return mounted_.contains(deviceNode); }
-    bool anyMounted() const { return !mounted_.empty(); }
-    QByteArray anyMountedDrive() const { return mounted_.begin()->first; }
+    // One of the drives mounted here, none when there is none.
+    std::optional<QByteArray> someMountedDrive() const {
+        return mounted_.empty() ? std::nullopt : std::optional(mounted_.begin()->first);
+    }
 
 private:
     struct OwnMount {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tonwick {
 namespace {
 
@@ -203,6 +205,41 @@ TEST_F(DiscImageSpans, ATrackTooLongForAnAiffFileGetsNoFileAndTheOthersAreServed
     QFile track(path("mnt/1 Audio Track.aiff"));
     ASSERT_TRUE(track.open(QIODevice::ReadOnly));
     EXPECT_TRUE(track.readAll().mid(54) == test::bigEndianSamples(first));
+}
+
+// The short and the sparse image of the tests above, mounted by the helper under valgrind and read whole.
+TEST_F(DiscImageSpans, TheHelperServesOddImagesCleanlyUnderValgrind) {
+    const QString valgrind = QStandardPaths::findExecutable("valgrind");
+    if (valgrind.isEmpty())
+        GTEST_SKIP() << "valgrind is not installed";
+    const auto makeShort = [&] {
+        write(path("disc.bin"), QByteArray(112 * test::discSectorBytes, '\x21'));
+        return sheet("FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+                     "INDEX 01 00:01:00\nTRACK 03 AUDIO\nINDEX 01 00:01:60\n");
+    };
+    const auto makeSparse = [&] {
+        write(path("disc.bin"), QByteArray(75 * test::discSectorBytes, '\x22'));
+        QFile::resize(path("disc.bin"), 5LL * 1024 * 1024 * 1024);
+        return sheet(tracksSheet(2));
+    };
+    for (const auto& make : {std::function<QString()>(makeShort), std::function<QString()>(makeSparse)}) {
+        const QString cue = make();
+        QDir().mkpath(path("mnt"));
+        QProcess helper;
+        helper.start(valgrind, {"-q", "--error-exitcode=99", test::cddafsHelperPath(), "--foreground", cue,
+                                path("mnt")});
+        for (int attempt = 0; attempt < 600 && !isMounted(path("mnt")); ++attempt)
+            helper.waitForFinished(100);
+        EXPECT_TRUE(isMounted(path("mnt"))) << helper.readAllStandardError().toStdString();
+        for (const QString& name : QDir(path("mnt")).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(path("mnt/") + name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(file.readAll().size(), file.size()) << name.toStdString();
+        }
+        test::runFusermount({"-u", "-z", path("mnt")});
+        EXPECT_TRUE(helper.waitForFinished(60000));
+        EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+    }
 }
 
 } // namespace
