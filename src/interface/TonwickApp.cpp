@@ -91,9 +91,11 @@ int TonwickApp::main(int argc, char** argv) {
     TonwickApp app;
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, &app.window(), [&app] {
-            app.window().showNormal();
-            app.window().raise();
-            app.window().activateWindow();
+            QWidget& window = app.window();
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
         });
     app.window().show();
     return QApplication::exec();
