@@ -141,9 +141,11 @@ public:
                 expect(flags.contains(upper(words[index])), "the flag " + words[index] + " is not known");
         } else if (keyword == "INDEX") {
             index(words);
-        } else if (keyword == "PREGAP" || keyword == "POSTGAP") {
+        } else if (keyword == "PREGAP") {
             expect(track_ > 0 && arguments == 1 && timeOf(words[1]) >= 0,
-                   keyword + " takes one time mm:ss:ff inside a TRACK");
+                   "PREGAP takes one time mm:ss:ff inside a TRACK");
+            expect(lastIndex_ < 0 && pendingPregap_ == 0, "PREGAP comes after the track's INDEX or twice");
+            pendingPregap_ = timeOf(words[1]);
         } else {
             fail(words[0] + " is not understood");
         }
@@ -198,6 +200,9 @@ private:
         const long time = timeOf(words[2]);
         expect(time >= 0, "the time " + words[2] + " is not mm:ss:ff");
         expect(time > lastTime_, "the time " + words[2] + " is not after the one before it");
+        if (lastIndex_ < 0 && pendingPregap_ > 0)
+            sheet_.pregaps.push_back({time, pendingPregap_});
+        pendingPregap_ = 0;
         lastIndex_ = number;
         lastTime_ = time;
         if (number == 1)
@@ -220,6 +225,7 @@ private:
     bool trackHasStart_ = false;
     int lastIndex_ = -1;
     long lastTime_ = -1;
+    long pendingPregap_ = 0;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "cddafs/ImageSectorSource.h"
 #include "cddafs/ParanoiaSectorSource.h"
+#include "cddafs/Pregaps.h"
 
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
@@ -77,6 +78,9 @@ Disc::Disc(const std::string& source) {
         throw std::runtime_error(refused);
     }
     layout_ = readLayout(cdio_.get(), source);
+    // The image library leaves a sheet's pregaps out of the table.
+    if (cueSheet_)
+        layout_ = withPregaps(layout_, cueSheet_->pregaps);
 }
 
 std::optional<std::string> Disc::albumTitle() const {
@@ -92,7 +96,7 @@ std::optional<std::string> Disc::albumTitle() const {
 
 std::unique_ptr<SectorSource> Disc::makeSectorSource() const {
     if (isImage())
-        return std::make_unique<ImageSectorSource>(cdio_.get());
+        return std::make_unique<ImageSectorSource>(cdio_.get(), cueSheet_->pregaps);
     return std::make_unique<ParanoiaSectorSource>(cdio_.get());
 }
 

@@ -1,3 +1,5 @@
+#include "cd/InspectorDiscSource.h"
+#include "cd/TableOfContentsDecoder.h"
 #include "platform/MountTable.h"
 
 #include "support/CddaMount.h"
@@ -104,6 +106,11 @@ TEST_F(DiscImageCheck, SheetsTheImageLibraryCannotBeTrustedWithAreRefusedWithThe
         {"an open quote", "TITLE \"Open\nFILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
          "a quote is not closed"},
         {"no tracks", "FILE disc.bin BINARY\n", "the sheet lists no TRACK"},
+        {"a pregap after the index",
+         "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nPREGAP 00:02:00\n",
+         "PREGAP comes after the track's INDEX"},
+        {"a postgap", "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nPOSTGAP 00:02:00\n",
+         "POSTGAP is not understood"},
         {"binary bytes", QByteArray("FILE disc.bin BINARY\n\0\xff", 23), "zero byte"},
     };
     QDir().mkpath(path("mnt"));
@@ -240,6 +247,38 @@ TEST_F(DiscImageSpans, TheHelperServesOddImagesCleanlyUnderValgrind) {
         EXPECT_TRUE(helper.waitForFinished(60000));
         EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
     }
+}
+
+TEST_F(DiscImageSpans, APregapIsSilenceBeforeItsTrackThatMovesTheTracksAfterIt) {
+    const test::DiscImage image =
+        test::writeDiscImage(folder_.path(), "gap",
+                             {{test::cdAudio("sine=frequency=440:duration=1")},
+                              {test::cdAudio("anoisesrc=duration=1.3:amplitude=0.3:seed=3")}});
+    QFile cue(image.cuePath);
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+    const QByteArray sheet =
+        cue.readAll().replace("TRACK 02 AUDIO\n", "TRACK 02 AUDIO\n    PREGAP 00:02:00\n");
+    cue.close();
+    write(image.cuePath, sheet);
+    test::CddaMount mount(image.cuePath, path("mnt"));
+
+    const InspectorDiscSource::TableOfContents table = [&] {
+        QFile file(path("mnt/.TOC.plist"));
+        file.open(QIODevice::ReadOnly);
+        return decodeTableOfContents(file.readAll());
+    }();
+    const InspectorDiscSource::TableOfContents expected{{InspectorDiscSource::TableOfContents::Session{
+        150 + image.endSector + 150,
+        {{1, 150, false, false}, {2, 150 + image.firstSectors[1] + 150, false, false}}}}};
+    EXPECT_EQ(table, expected);
+    const auto contents = [](const QString& name) {
+        QFile file(name);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().mid(54);
+    };
+    EXPECT_TRUE(contents(path("mnt/1 Audio Track.aiff")) ==
+                test::bigEndianSamples(image.trackBytes[0]) + QByteArray(150 * test::discSectorBytes, '\0'));
+    EXPECT_TRUE(contents(path("mnt/2 Audio Track.aiff")) == test::bigEndianSamples(image.trackBytes[1]));
 }
 
 } // namespace
