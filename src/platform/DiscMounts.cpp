@@ -40,13 +40,11 @@ BoundedProgramRun runOrThrow(const DiscMounts::Programs& programs, const QByteAr
     }
     if (run.succeeded)
         return run;
-    std::string reason;
-    if (run.ended)
-        reason =
-            text(program) + " did not finish within " +
-            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(programs.timeLimit).count()) +
-            " seconds";
-    else if (reason = lastErrorLine(run.errors); reason.empty())
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(programs.timeLimit).count();
+    std::string reason =
+        run.ended ? text(program) + " did not finish within " + std::to_string(seconds) + " seconds"
+                  : lastErrorLine(run.errors);
+    if (reason.empty())
         reason = text(program) + " failed";
     throw DiscMountError(failure + ": " + reason, reason);
 }
