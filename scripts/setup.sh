@@ -9,7 +9,7 @@ packages=(
     libsecret-1-dev gnome-keyring dbus dbus-x11
     libfuse3-dev fuse3 libcdio-dev libcdio-paranoia-dev libudev-dev libarchive-dev zip
     ffmpeg unzip tar
-    libgtest-dev libgmock-dev libbenchmark-dev wavpack locales clang-format
+    libgtest-dev libgmock-dev libbenchmark-dev wavpack valgrind locales clang-format
     fonts-dejavu-core
 )
 

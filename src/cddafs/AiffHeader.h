@@ -12,6 +12,9 @@ inline constexpr std::size_t aiffHeaderSize = 54;
 inline constexpr std::size_t sectorBytes = 2352;
 inline constexpr std::uint32_t framesPerSector = 588;
 
+// The most sectors whose AIFF file sizes still fit the header's 32-bit FORM size.
+inline constexpr std::uint64_t maximumAiffSectors = (0xFFFFFFFFull - (aiffHeaderSize - 8)) / sectorBytes;
+
 std::array<unsigned char, aiffHeaderSize> aiffHeader(std::uint32_t frameCount);
 
 } // namespace tonwick::cddafs

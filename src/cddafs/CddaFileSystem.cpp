@@ -75,12 +75,20 @@ int CddaFileSystem::readdir(const char* path, void* buffer, fuse_fill_dir_t fill
     return 0;
 }
 
-int CddaFileSystem::open(const char* path, fuse_file_info* info) const {
+bool CddaFileSystem::discGone() {
+    if (!discGone_ && source_->mediaChanged())
+        discGone_ = true;
+    return discGone_;
+}
+
+int CddaFileSystem::open(const char* path, fuse_file_info* info) {
     const int index = indexOf(path);
     if (index == missingIndex)
         return -ENOENT;
     if (index == rootIndex)
         return -EISDIR;
+    if (discGone())
+        return -EIO;
     info->fh = static_cast<std::uint64_t>(index);
     return 0;
 }
@@ -88,6 +96,8 @@ int CddaFileSystem::open(const char* path, fuse_file_info* info) const {
 int CddaFileSystem::read(std::uint64_t index, char* buffer, std::size_t size, off_t offset) {
     if (offset < 0)
         return -EINVAL;
+    if (discGone())
+        return -EIO;
     if (index == 0) {
         const auto start = static_cast<std::size_t>(offset);
         if (start >= tableOfContents_.size())
@@ -97,8 +107,10 @@ int CddaFileSystem::read(std::uint64_t index, char* buffer, std::size_t size, of
         return static_cast<int>(count);
     }
     try {
-        return static_cast<int>(
-            tracks_[index - 1].read(sectors_, static_cast<std::uint64_t>(offset), {buffer, size}));
+        const std::size_t count =
+            tracks_[index - 1].read(sectors_, static_cast<std::uint64_t>(offset), {buffer, size});
+        // A disc exchanged during the read may have given some of these sectors.
+        return discGone() ? -EIO : static_cast<int>(count);
     } catch (const SectorReadError&) {
         return -EIO;
     }

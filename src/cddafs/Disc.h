@@ -2,6 +2,7 @@
 // An audio CD in a drive or a BIN/CUE image, opened through libcdio: its table of contents, its CD-Text
 // album title and the source of its audio sectors.
 
+#include "cddafs/CueSheet.h"
 #include "cddafs/DiscLayout.h"
 #include "cddafs/SectorSource.h"
 
@@ -16,11 +17,12 @@ namespace tonwick::cddafs {
 class Disc {
 public:
     // Opens a drive (/dev/sr0) or a cue sheet and reads its table of contents. Throws std::runtime_error
-    // naming the source when it is neither or when its table of contents cannot be read.
+    // naming the source when it is neither, when a cue sheet fails its check, or when the table of
+    // contents cannot be read or its track starts do not ascend.
     explicit Disc(const std::string& source);
 
     const DiscLayout& layout() const { return layout_; }
-    bool isImage() const;
+    bool isImage() const { return cueSheet_.has_value(); }
     // The open disc, for the sector sources that read it.
     CdIo_t* cdio() const { return cdio_.get(); }
 
@@ -35,6 +37,8 @@ private:
         void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
     };
     std::unique_ptr<CdIo_t, Close> cdio_;
+    // Present for an image.
+    std::optional<CueSheet> cueSheet_;
     DiscLayout layout_;
 };
 

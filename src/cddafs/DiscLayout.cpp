@@ -4,6 +4,17 @@
 
 namespace tonwick::cddafs {
 
+std::optional<std::string> layoutProblem(const DiscLayout& layout) {
+    for (std::size_t index = 1; index < layout.tracks.size(); ++index) {
+        const DiscTrack& track = layout.tracks[index];
+        if (track.startBlock <= layout.tracks[index - 1].startBlock)
+            return "starts track " + std::to_string(track.number) + " at block " +
+                   std::to_string(track.startBlock) + ", not after track " +
+                   std::to_string(layout.tracks[index - 1].number);
+    }
+    return std::nullopt;
+}
+
 std::vector<DiscSession> sessionsOf(const DiscLayout& layout) {
     const auto& tracks = layout.tracks;
     if (layout.lastSessionStartBlock && !tracks.empty()) {
@@ -22,8 +33,9 @@ std::vector<AudioTrackSpan> audioTrackSpans(const std::vector<DiscSession>& sess
     for (const DiscSession& session : sessions) {
         for (std::size_t index = 0; index < session.tracks.size(); ++index) {
             const DiscTrack& track = session.tracks[index];
-            const int end = index + 1 < session.tracks.size() ? session.tracks[index + 1].startBlock
-                                                              : session.leadoutBlock;
+            const int end = index + 1 < session.tracks.size()
+                                ? std::min(session.tracks[index + 1].startBlock, session.leadoutBlock)
+                                : session.leadoutBlock;
             if (!track.isData && track.startBlock >= leadInBlocks && end > track.startBlock)
                 spans.push_back({track.number, track.startBlock - leadInBlocks, end - track.startBlock});
         }

@@ -4,6 +4,7 @@
 // its audio tracks.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tonwick::cddafs {
@@ -34,6 +35,10 @@ struct DiscLayout {
     std::optional<int> lastSessionStartBlock;
 };
 
+// What makes the layout unservable, as the end of a sentence naming the disc: track starts that do not
+// ascend, since each span runs from one start to the next. None for a sound layout.
+std::optional<std::string> layoutProblem(const DiscLayout& layout);
+
 // The gap between an audio session's lead-out and the first track of the next session: lead-out (6750),
 // lead-in (4500) and pre-gap (150) blocks.
 inline constexpr int sessionGapBlocks = 11400;
@@ -43,7 +48,7 @@ inline constexpr int sessionGapBlocks = 11400;
 std::vector<DiscSession> sessionsOf(const DiscLayout& layout);
 
 // The sectors of one audio track: from its start to the next track's start in its session, or to the
-// session's lead-out. Sector numbers count from the end of the lead-in.
+// session's lead-out, never past that lead-out. Sector numbers count from the end of the lead-in.
 struct AudioTrackSpan {
     int number = 0;
     int firstSector = 0;

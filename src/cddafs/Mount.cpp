@@ -6,6 +6,7 @@
 
 #include <fuse.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,15 +24,34 @@ std::string absoluteSource(const std::string& source) {
     return resolved.get();
 }
 
+// An image's table may promise sectors its file does not hold; a track whose first sector is not there
+// gets no file. A drive's table comes from the disc itself, and probing each track there would spin it.
+bool firstSectorReadable(SectorSource& sectors, const AudioTrackSpan& span) {
+    std::array<unsigned char, sectorBytes> sector{};
+    try {
+        sectors.readSector(span.firstSector, sector);
+        return true;
+    } catch (const SectorReadError&) {
+        return false;
+    }
+}
+
 std::unique_ptr<CddaFileSystem> makeFileSystem(const Disc& disc, const std::string& source) {
     const std::vector<DiscSession> sessions = sessionsOf(disc.layout());
+    std::unique_ptr<SectorSource> sectors = disc.makeSectorSource();
     std::vector<AudioTrackFile> tracks;
-    for (const AudioTrackSpan& span : audioTrackSpans(sessions))
-        tracks.emplace_back(span);
+    for (const AudioTrackSpan& span : audioTrackSpans(sessions)) {
+        if (std::uint64_t(span.sectorCount) > maximumAiffSectors) {
+            std::fprintf(stderr, "tonwick-cddafs: track %d of %s is too long for an AIFF file\n", span.number,
+                         source.c_str());
+        } else if (!disc.isImage() || firstSectorReadable(*sectors, span)) {
+            tracks.emplace_back(span);
+        }
+    }
     if (tracks.empty())
         throw std::runtime_error(source + " holds no audio tracks");
     return std::make_unique<CddaFileSystem>(tableOfContentsPlist(sessions), std::move(tracks),
-                                            disc.makeSectorSource());
+                                            std::move(sectors));
 }
 
 struct Arguments {
@@ -54,7 +74,9 @@ std::string mountOptions(const std::string& source) {
     return options;
 }
 
-int serve(CddaFileSystem& fileSystem, const std::string& source, const MountRequest& request) {
+} // namespace
+
+int serveFileSystem(CddaFileSystem& fileSystem, const std::string& source, const MountRequest& request) {
     Arguments arguments;
     arguments.add("tonwick-cddafs");
     arguments.add("-o");
@@ -76,15 +98,13 @@ int serve(CddaFileSystem& fileSystem, const std::string& source, const MountRequ
     return status;
 }
 
-} // namespace
-
 int mountAndServe(const MountRequest& request) {
     installLibcdioLogHandler();
     try {
         const std::string source = absoluteSource(request.source);
         const Disc disc(source);
         const std::unique_ptr<CddaFileSystem> fileSystem = makeFileSystem(disc, source);
-        return serve(*fileSystem, source, request);
+        return serveFileSystem(*fileSystem, source, request);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tonwick-cddafs: %s\n", error.what());
         return 1;

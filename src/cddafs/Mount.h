@@ -6,6 +6,8 @@
 
 namespace tonwick::cddafs {
 
+class CddaFileSystem;
+
 struct MountRequest {
     std::string source;
     std::string mountPoint;
@@ -16,6 +18,10 @@ struct MountRequest {
 // The helper's exit status: 0 after a clean unmount; 1, with a message on standard error, when the disc
 // cannot be opened or mounted.
 int mountAndServe(const MountRequest& request);
+
+// Mounts fileSystem at request.mountPoint with source as its file-system name and serves it on this thread
+// until it is unmounted; request.source is not read. Returns the exit status.
+int serveFileSystem(CddaFileSystem& fileSystem, const std::string& source, const MountRequest& request);
 
 // Prints the disc's volume name: its CD-Text album title, else "Audio CD". Returns the exit status.
 int printVolumeName(const std::string& source);

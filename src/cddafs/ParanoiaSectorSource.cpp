@@ -20,7 +20,8 @@ void noteReadEvent(long, paranoia_cb_mode_t mode) {
 
 } // namespace
 
-ParanoiaSectorSource::ParanoiaSectorSource(CdIo_t* disc) {
+ParanoiaSectorSource::ParanoiaSectorSource(CdIo_t* disc)
+    : disc_(disc) {
     drive_ = cdio_cddap_identify_cdio(disc, CDDA_MESSAGE_FORGETIT, nullptr);
     if (!drive_)
         throw std::runtime_error("the drive holds no audio CD");
@@ -39,6 +40,11 @@ ParanoiaSectorSource::ParanoiaSectorSource(CdIo_t* disc) {
 ParanoiaSectorSource::~ParanoiaSectorSource() {
     cdio_paranoia_free(paranoia_);
     cdio_cddap_close_no_free_cdio(drive_);
+}
+
+bool ParanoiaSectorSource::mediaChanged() {
+    // CDROM_MEDIA_CHANGED: 1 after a change, 0 without one, an error when the drive has gone.
+    return cdio_get_media_changed(disc_) != 0;
 }
 
 void ParanoiaSectorSource::readSector(int sector, std::span<unsigned char, sectorBytes> out) {

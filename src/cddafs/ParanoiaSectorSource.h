@@ -23,8 +23,10 @@ public:
     ParanoiaSectorSource& operator=(const ParanoiaSectorSource&) = delete;
 
     void readSector(int sector, std::span<unsigned char, sectorBytes> out) override;
+    bool mediaChanged() override;
 
 private:
+    CdIo_t* disc_;
     cdrom_drive_t* drive_ = nullptr;
     cdrom_paranoia_t* paranoia_ = nullptr;
     // The sector the next read returns without a seek; seeking drops the verification cache.

@@ -21,6 +21,9 @@ public:
     // Fills out with the sector's samples (sector numbers count from the end of the lead-in) or throws
     // SectorReadError.
     virtual void readSector(int sector, std::span<unsigned char, sectorBytes> out) = 0;
+    // True when the disc may have been exchanged since the source was made or last asked: the drive
+    // reports a media change, or cannot say. Never for an image.
+    virtual bool mediaChanged() = 0;
 };
 
 } // namespace tonwick::cddafs

@@ -5,6 +5,7 @@
 #include "platform/Cancellation.h"
 #include "platform/DiscMounter.h"
 #include "platform/PostedStart.h"
+#include "platform/SingleInstance.h"
 #include "publishing/views/ConnectionSettings.h"
 #include "update/views/AppUpdateSettings.h"
 
@@ -15,6 +16,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace tonwick {
 namespace {
@@ -75,9 +78,25 @@ int TonwickApp::main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tonwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tonwick"));
     QApplication::setWindowIcon(icon(QStringLiteral("waveform.path")));
+    std::unique_ptr<SingleInstance> instance;
+    try {
+        // A second start shows the running copy's window instead.
+        if (!(instance = SingleInstance::claim()))
+            return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Tonwick: cannot tell whether Tonwick runs already: %s\n", error.what());
+    }
     // Audio CDs in the drives appear as volumes while the application runs; quitting unmounts them.
     const std::unique_ptr<DiscMounter> discMounter = DiscMounter::forSystemDrives();
     TonwickApp app;
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::activationRequested, &app.window(), [&app] {
+            QWidget& window = app.window();
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
     app.window().show();
     return QApplication::exec();
 }

@@ -95,6 +95,23 @@ void ChildProcess::terminate() {
         ::kill(pid_, SIGTERM);
 }
 
+void ChildProcess::kill() {
+    if (pid_ > 0 && !reaped_)
+        ::kill(pid_, SIGKILL);
+}
+
+bool ChildProcess::hasExited() const {
+    if (pid_ <= 0 || reaped_)
+        return true;
+    siginfo_t info{};
+    int result;
+    while ((result = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | WNOHANG)) != 0 &&
+           errno == EINTR) {
+    }
+    // waitid leaves si_pid 0 while the child runs.
+    return result != 0 || info.si_pid != 0;
+}
+
 bool ChildProcess::waitUntilExited() const {
     if (pid_ <= 0 || reaped_)
         return false;

@@ -30,6 +30,12 @@ public:
     // Asks the child politely to stop (SIGTERM); does nothing once it has been reaped.
     void terminate();
 
+    // Stops the child at once (SIGKILL), for one that did not stop when asked; nothing once reaped.
+    void kill();
+
+    // True once the child has exited, without waiting and without reaping it.
+    bool hasExited() const;
+
     // Blocks until the child has exited, without reaping it, and tells whether it exited normally with
     // status 0. Safe to call while another thread terminates the child.
     bool waitUntilExited() const;

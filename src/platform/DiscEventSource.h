@@ -13,6 +13,8 @@ struct OpticalDrive {
     QByteArray deviceNode;
     // A disc is in the drive and it has at least one audio track; false once the disc or the drive is gone.
     bool hasAudioDisc = false;
+    // The event reports that the drive's disc changed, so a disc mounted before is another one now.
+    bool mediaChanged = false;
 
     bool operator==(const OpticalDrive&) const = default;
 };

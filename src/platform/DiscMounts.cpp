@@ -1,13 +1,10 @@
 #include "platform/DiscMounts.h"
 
-#include "platform/ChildProcess.h"
+#include "platform/BoundedProgram.h"
 #include "platform/DiscFolderName.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalFileStatus.h"
 #include "platform/LocalFolder.h"
-#include "platform/MountTable.h"
-
-#include <unistd.h>
 
 #include <string>
 
@@ -21,43 +18,54 @@ std::string text(const QByteArray& bytes) {
     return bytes.toStdString();
 }
 
-// Runs the program to its end, its standard error shared with ours; true when it exited with status 0.
-bool runProgram(const QByteArray& program, const std::vector<std::string>& arguments,
-                QByteArray* output = nullptr) {
-    Pipe pipe;
-    if (output)
-        pipe = openPipe();
-    ChildProcess child = ChildProcess::spawn(text(program), arguments,
-                                             output ? pipe.writeEnd.get() : STDERR_FILENO, STDERR_FILENO);
-    if (output) {
-        pipe.writeEnd = FileDescriptor();
-        *output = readAll(pipe.readEnd.get(), program);
-    }
-    const bool succeeded = child.waitUntilExited();
-    child.reap();
-    return succeeded;
+// What a program said last on its standard error, without the helper's name before it.
+std::string lastErrorLine(const QByteArray& errors) {
+    QList<QByteArray> lines = errors.trimmed().split('\n');
+    QByteArray line = lines.isEmpty() ? QByteArray() : lines.last().trimmed();
+    if (line.startsWith("tonwick-cddafs: "))
+        line.remove(0, 16);
+    return line.toStdString();
 }
 
-// The folder made for a mount that failed; it is ours and empty, so removing it can only fail in ways that
-// leave nothing to do.
-void removeUnusedFolder(const QByteArray& folder) {
+// Runs a program within the time limit; throws DiscMountError starting with `failure` when it cannot be
+// started, does not end in time or fails, with its own last words as the reason where it has some.
+BoundedProgramRun runOrThrow(const DiscMounts::Programs& programs, const QByteArray& program,
+                             const std::vector<std::string>& arguments, const std::string& failure,
+                             std::stop_token stop = {}) {
+    BoundedProgramRun run;
     try {
-        removeEmptyFolder(folder);
-    } catch (const std::exception&) {
+        run = runBoundedProgram(program, arguments, programs.timeLimit, std::move(stop));
+    } catch (const std::exception& error) {
+        throw DiscMountError(failure + ": " + error.what(), error.what());
     }
+    if (run.succeeded)
+        return run;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(programs.timeLimit).count();
+    std::string reason =
+        run.ended ? text(program) + " did not finish within " + std::to_string(seconds) + " seconds"
+                  : lastErrorLine(run.errors);
+    if (reason.empty())
+        reason = text(program) + " failed";
+    throw DiscMountError(failure + ": " + reason, reason);
 }
 
 } // namespace
 
-DiscMounts::DiscMounts(Programs programs, QByteArray discsFolder)
+DiscMounts::DiscMounts(Programs programs, QByteArray discsFolder, MountTable table)
     : programs_(std::move(programs))
-    , discsFolder_(std::move(discsFolder)) {}
+    , discsFolder_(std::move(discsFolder))
+    , table_(std::move(table)) {}
 
-std::vector<DiscMountError> DiscMounts::removeStaleMounts() {
+std::vector<DiscMountError> DiscMounts::start() {
     std::vector<DiscMountError> problems;
     const QByteArray prefix = discsFolder_ + '/';
     try {
-        for (const MountedVolume& volume : MountTable().volumes()) {
+        createFolder(discsFolder_, FolderAccess::privateToUser);
+        // Beside the discs folder, which holds nothing but mount folders.
+        lock_ = FileLock::tryLock(discsFolder_ + ".lock");
+        if (!lock_)
+            return problems;
+        for (const MountedVolume& volume : table_.volumes()) {
             if (!isAudioCDVolume(volume) || !volume.mountPoint.startsWith(prefix))
                 continue;
             try {
@@ -66,8 +74,6 @@ std::vector<DiscMountError> DiscMounts::removeStaleMounts() {
                 problems.push_back(error);
             }
         }
-        if (!pathExists(discsFolder_))
-            return problems;
         for (const QByteArray& name : listFolder(discsFolder_)) {
             const QByteArray path = prefix + name;
             const std::optional<FileStatus> status = readEntryStatus(path);
@@ -80,24 +86,37 @@ std::vector<DiscMountError> DiscMounts::removeStaleMounts() {
     return problems;
 }
 
-std::optional<QByteArray> DiscMounts::mount(const QByteArray& deviceNode) {
-    if (mounted_.contains(deviceNode))
-        return std::nullopt;
-    const QString name = volumeName(deviceNode);
+std::optional<QByteArray> DiscMounts::mount(const QByteArray& deviceNode, std::stop_token stop) {
+    if (const auto found = mounted_.find(deviceNode); found != mounted_.end()) {
+        if (isLive(found->second))
+            return std::nullopt;
+        // The helper has gone (a crash, or someone unmounted it): its folder goes and the drive is mounted
+        // afresh.
+        const QByteArray folder = found->second.folder;
+        mounted_.erase(found);
+        clearFailedMount(folder);
+    }
+    const QString name = volumeName(deviceNode, stop);
     const QByteArray folder = createMountFolder(name);
-    bool mounted = false;
+    const std::string failure = "cannot mount the audio CD in " + text(deviceNode) + " at " + text(folder);
     try {
-        mounted = runProgram(programs_.helper, {"--", text(deviceNode), text(folder)});
+        runOrThrow(programs_, programs_.helper, {"--", text(deviceNode), text(folder)}, failure, stop);
+    } catch (const DiscMountError&) {
+        clearFailedMount(folder);
+        throw;
+    }
+    std::optional<MountedVolume> volume;
+    try {
+        volume = topMountAt(folder);
     } catch (const std::exception& error) {
-        removeUnusedFolder(folder);
-        throw DiscMountError("cannot mount the audio CD in " + text(deviceNode) + ": " + error.what());
+        clearFailedMount(folder);
+        throw DiscMountError(failure + ": " + error.what(), error.what());
     }
-    if (!mounted) {
-        removeUnusedFolder(folder);
-        throw DiscMountError("cannot mount the audio CD in " + text(deviceNode) + " at " + text(folder) +
-                             ": " + text(programs_.helper) + " failed");
+    if (!volume) {
+        clearFailedMount(folder);
+        throw DiscMountError(failure + ": the helper mounted nothing", "the helper mounted nothing");
     }
-    mounted_.emplace(deviceNode, folder);
+    mounted_.emplace(deviceNode, OwnMount{folder, volume->mountID, volume->source});
     return folder;
 }
 
@@ -105,25 +124,34 @@ std::optional<QByteArray> DiscMounts::unmount(const QByteArray& deviceNode) {
     const auto found = mounted_.find(deviceNode);
     if (found == mounted_.end())
         return std::nullopt;
-    const QByteArray folder = found->second;
+    const OwnMount mount = found->second;
     mounted_.erase(found);
-    unmountFolder(folder);
-    return folder;
+    std::optional<MountedVolume> top;
+    bool ours = false;
+    try {
+        top = topMountAt(mount.folder);
+        ours = top && top->mountID == mount.mountID && top->source == mount.source;
+        if (!ours && isLive(mount))
+            throw DiscMountError("cannot unmount " + text(mount.folder) + ": another mount covers it");
+    } catch (const DiscMountError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw DiscMountError("cannot unmount " + text(mount.folder) + ": " + error.what());
+    }
+    if (ours)
+        unmountFolder(mount.folder);
+    else if (!top)
+        clearFailedMount(mount.folder);
+    return mount.folder;
 }
 
-QString DiscMounts::volumeName(const QByteArray& deviceNode) const {
-    QByteArray output;
-    try {
-        if (runProgram(programs_.helper, {"--volume-name", "--", text(deviceNode)}, &output)) {
-            if (output.endsWith('\n'))
-                output.chop(1);
-            return QString::fromUtf8(output);
-        }
-    } catch (const std::exception& error) {
-        throw DiscMountError("cannot read the audio CD in " + text(deviceNode) + ": " + error.what());
-    }
-    throw DiscMountError("cannot read the audio CD in " + text(deviceNode) + ": " + text(programs_.helper) +
-                         " failed");
+QString DiscMounts::volumeName(const QByteArray& deviceNode, std::stop_token stop) const {
+    QByteArray output = runOrThrow(programs_, programs_.helper, {"--volume-name", "--", text(deviceNode)},
+                                   "cannot read the audio CD in " + text(deviceNode), std::move(stop))
+                            .output;
+    if (output.endsWith('\n'))
+        output.chop(1);
+    return QString::fromUtf8(output);
 }
 
 QByteArray DiscMounts::createMountFolder(const QString& volumeName) const {
@@ -136,23 +164,55 @@ QByteArray DiscMounts::createMountFolder(const QString& volumeName) const {
                 return path;
         }
     } catch (const std::exception& error) {
-        throw DiscMountError(std::string("cannot make a folder for a disc: ") + error.what());
+        throw DiscMountError(std::string("cannot make a folder for a disc: ") + error.what(), error.what());
     }
     throw DiscMountError("cannot make a folder for a disc: " + text(discsFolder_) +
                          " is full of folders named " + volumeName.toStdString());
 }
 
-void DiscMounts::unmountFolder(const QByteArray& folder) const {
+std::optional<MountedVolume> DiscMounts::topMountAt(const QByteArray& folder) const {
+    std::optional<MountedVolume> top;
+    // Later entries are mounted over earlier ones at the same place.
+    for (const MountedVolume& volume : table_.volumes())
+        if (volume.mountPoint == folder)
+            top = volume;
+    if (top && !isAudioCDVolume(*top))
+        return std::nullopt;
+    return top;
+}
+
+bool DiscMounts::isLive(const OwnMount& mount) const {
     try {
-        // Lazily: a track still open (a copy under way as the disc is ejected) must not keep the folder
-        // mounted.
-        if (!runProgram(programs_.fusermount, {"-u", "-z", "--", text(folder)}))
-            throw DiscMountError("cannot unmount " + text(folder));
+        for (const MountedVolume& volume : table_.volumes())
+            if (volume.mountID == mount.mountID && volume.mountPoint == mount.folder &&
+                volume.source == mount.source && isAudioCDVolume(volume))
+                return true;
+    } catch (const std::exception&) {
+        // A table that cannot be read counts the mount as there, so nothing is mounted twice.
+        return true;
+    }
+    return false;
+}
+
+void DiscMounts::unmountFolder(const QByteArray& folder) const {
+    // Lazily: a track still open (a copy under way as the disc is ejected) must not keep the folder mounted.
+    runOrThrow(programs_, programs_.fusermount, {"-u", "-z", "--", text(folder)},
+               "cannot unmount " + text(folder));
+    try {
         removeEmptyFolder(folder);
-    } catch (const DiscMountError&) {
-        throw;
     } catch (const std::exception& error) {
         throw DiscMountError("cannot unmount " + text(folder) + ": " + error.what());
+    }
+}
+
+void DiscMounts::clearFailedMount(const QByteArray& folder) const {
+    try {
+        if (topMountAt(folder))
+            unmountFolder(folder);
+        else if (pathExists(folder))
+            removeEmptyFolder(folder);
+    } catch (const std::exception&) {
+        // The folder is ours and, without a mount, empty: what is left is reported by the next clean-up.
     }
 }
 

@@ -28,7 +28,7 @@ std::optional<OpticalDrive> opticalDriveFromUdev(const QByteArray& action,
     const int audioTracks = properties.value("ID_CDROM_MEDIA_TRACK_COUNT_AUDIO").toInt(&numeric);
     const bool hasAudioDisc =
         action != "remove" && properties.value("ID_CDROM_MEDIA") == "1" && numeric && audioTracks > 0;
-    return OpticalDrive{node, hasAudioDisc};
+    return OpticalDrive{node, hasAudioDisc, properties.value("DISK_MEDIA_CHANGE") == "1"};
 }
 
 UdevDiscEvents::UdevDiscEvents() {

@@ -16,7 +16,8 @@ struct udev_monitor;
 namespace tonwick {
 
 // The drive a udev device stands for, from its action ("remove" when the drive went away) and properties:
-// an audio disc is present when ID_CDROM_MEDIA is 1 and ID_CDROM_MEDIA_TRACK_COUNT_AUDIO is above 0. None
+// an audio disc is present when ID_CDROM_MEDIA is 1 and ID_CDROM_MEDIA_TRACK_COUNT_AUDIO is above 0, and the
+// media changed when DISK_MEDIA_CHANGE is 1. None
 // for a device that is no optical drive or has no device node.
 std::optional<OpticalDrive> opticalDriveFromUdev(const QByteArray& action,
                                                  const QHash<QByteArray, QByteArray>& properties);

@@ -48,6 +48,11 @@ const LayoutCase layoutCases[] = {
      {{audio1, {2, 150, false, false}}, 900, std::nullopt},
      {{900, {audio1, {2, 150, false, false}}}},
      {{2, 0, 750}}},
+    // An image shorter than its cue sheet says: spans end at the lead-out, and a track past it has none.
+    {"TracksPastTheLeadout",
+     {{audio1, {2, 1000, false, false}}, 800, std::nullopt},
+     {{800, {audio1, {2, 1000, false, false}}}},
+     {{1, 0, 650}}},
 };
 
 class DiscLayoutTable : public testing::TestWithParam<LayoutCase> {};
@@ -61,6 +66,15 @@ TEST_P(DiscLayoutTable, SessionsAndAudioSpans) {
 
 INSTANTIATE_TEST_SUITE_P(Discs, DiscLayoutTable, testing::ValuesIn(layoutCases),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+TEST(DiscLayoutProblem, TrackStartsMustAscend) {
+    EXPECT_EQ(layoutProblem({{audio1, audio2, data3}, 45000, std::nullopt}), std::nullopt);
+    EXPECT_EQ(layoutProblem({{audio1, {2, 150, false, false}}, 900, std::nullopt}),
+              "starts track 2 at block 150, not after track 1");
+    EXPECT_EQ(
+        layoutProblem({{audio1, {2, 9000, false, false}, {3, 4000, false, false}}, 20000, std::nullopt}),
+        "starts track 3 at block 4000, not after track 2");
+}
 
 } // namespace
 } // namespace tonwick::cddafs

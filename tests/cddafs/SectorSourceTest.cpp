@@ -50,7 +50,7 @@ TEST_F(SectorSourceTest, ErrorCorrectedReadsGiveTheImagesSamples) {
 
 TEST_F(SectorSourceTest, PlainReadsGiveTheImagesSamplesAndFailPastItsEnd) {
     const Disc disc(image_.cuePath.toStdString());
-    ImageSectorSource source(disc.cdio());
+    ImageSectorSource source(disc.cdio(), {});
     for (int sector = 0; sector < image_.endSector; ++sector)
         ASSERT_EQ(read(source, sector), expected(sector)) << "sector " << sector;
     EXPECT_THROW(read(source, image_.endSector), SectorReadError);

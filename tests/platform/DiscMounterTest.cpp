@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 // Paths as text in failure messages.
@@ -70,13 +71,23 @@ protected:
                                                       albumTitle)
                                      .cuePath);
     }
-    void start(QList<OpticalDrive> present) {
-        mounter_ =
-            std::make_unique<DiscMounter>(std::make_unique<FakeDiscEvents>(std::move(present), handler_),
-                                          DiscMounts::Programs{QFile::encodeName(test::cddafsHelperPath())});
+    void start(QList<OpticalDrive> present, DiscMounts::Programs programs = helper()) {
+        mounter_ = std::make_unique<DiscMounter>(
+            std::make_unique<FakeDiscEvents>(std::move(present), handler_), std::move(programs));
         mounted_ = std::make_unique<QSignalSpy>(mounter_.get(), &DiscMounter::discMounted);
         unmounted_ = std::make_unique<QSignalSpy>(mounter_.get(), &DiscMounter::discUnmounted);
         failed_ = std::make_unique<QSignalSpy>(mounter_.get(), &DiscMounter::stepFailed);
+    }
+    static DiscMounts::Programs helper() { return {QFile::encodeName(test::cddafsHelperPath())}; }
+    // A helper that answers nothing for a minute.
+    DiscMounts::Programs hangingHelper() {
+        const QString path = images_.path() + "/hanging-helper";
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        return {QFile::encodeName(path), "/usr/bin/fusermount3", std::chrono::seconds(2)};
     }
     void send(const OpticalDrive& drive) { (*handler_)(drive); }
     static bool waitFor(QSignalSpy& spy, qsizetype count) {
@@ -214,6 +225,105 @@ TEST_F(DiscMounterTest, EjectingADiscWhoseTrackIsOpenStillRemovesTheFolder) {
     EXPECT_EQ(track.read(4).size(), 4);
     track.close();
     EXPECT_TRUE(test::waitUntilNoProcessMentions(folder));
+}
+
+TEST_F(DiscMounterTest, ASecondMounterOfTheFolderLeavesTheFirstOnesMountsAndEachUnmountsOnlyItsOwn) {
+    const QByteArray first = image("first");
+    start({{first, true}});
+    ASSERT_TRUE(waitFor(*mounted_, 1));
+    const QByteArray folder = discFolder("Audio CD");
+    const std::optional<MountedVolume> firstMount = mountAt(folder);
+    ASSERT_TRUE(firstMount);
+
+    auto handler = std::make_shared<DiscEventSource::Handler>();
+    auto second = std::make_unique<DiscMounter>(
+        std::make_unique<FakeDiscEvents>(QList<OpticalDrive>{}, handler), helper());
+    QSignalSpy secondMounted(second.get(), &DiscMounter::discMounted);
+    const QByteArray other = image("other");
+    (*handler)({other, true});
+    ASSERT_TRUE(waitFor(secondMounted, 1));
+    EXPECT_EQ(mountAt(folder), firstMount);
+    EXPECT_EQ(secondMounted.at(0).at(1).toByteArray(), discFolder("Audio CD 2"));
+
+    // The first one's mount goes behind its back and the second mounts a disc in a folder of that name.
+    ASSERT_EQ(test::runFusermount({"-u", "-z", QFile::decodeName(folder)}), 0);
+    ASSERT_TRUE(QDir().rmdir(QFile::decodeName(folder)));
+    const QByteArray third = image("third");
+    (*handler)({third, true});
+    ASSERT_TRUE(waitFor(secondMounted, 2));
+    ASSERT_EQ(mountAt(folder)->source, third);
+
+    mounter_.reset();
+    EXPECT_EQ(mountAt(folder)->source, third);
+    EXPECT_EQ(mountAt(discFolder("Audio CD 2"))->source, other);
+    second.reset();
+    EXPECT_EQ(discFolders(), QStringList());
+}
+
+TEST_F(DiscMounterTest, AChangedDiscIsMountedAfresh) {
+    const QByteArray drive = image("disc");
+    start({{drive, true}});
+    ASSERT_TRUE(waitFor(*mounted_, 1));
+    // A disc present again without a change is the same disc.
+    send({drive, true});
+    send({drive, true, true});
+    ASSERT_TRUE(waitFor(*mounted_, 2));
+    ASSERT_EQ(unmounted_->size(), 1);
+    EXPECT_EQ(unmounted_->at(0).at(0).toByteArray(), drive);
+    EXPECT_TRUE(mountAt(discFolder("Audio CD")));
+    EXPECT_EQ(failed_->size(), 0);
+}
+
+TEST_F(DiscMounterTest, TheLastMountFailureIsKeptUntilARetryMountsTheDrive) {
+    const QString cue = QFile::decodeName(image("late"));
+    QFile sheet(cue);
+    const QByteArray good = [&] {
+        sheet.open(QIODevice::ReadOnly);
+        return sheet.readAll();
+    }();
+    sheet.close();
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    sheet.write("FILE \"late.bin\" BINARY\n");
+    sheet.close();
+
+    start({});
+    QSignalSpy failureChanged(mounter_.get(), &DiscMounter::mountFailureChanged);
+    send({QFile::encodeName(cue), true});
+    ASSERT_TRUE(waitFor(*failed_, 1));
+    ASSERT_TRUE(waitFor(failureChanged, 1));
+    EXPECT_EQ(mounter_->mountFailure(),
+              "cannot open " + cue + " as a CD drive or a BIN/CUE image: the sheet lists no TRACK");
+
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    sheet.write(good);
+    sheet.close();
+    mounter_->retryMounts();
+    ASSERT_TRUE(waitFor(*mounted_, 1));
+    EXPECT_EQ(mounter_->mountFailure(), QString());
+    // A drive that is mounted is not mounted again.
+    mounter_->retryMounts();
+    send({QFile::encodeName(cue), false});
+    ASSERT_TRUE(waitFor(*unmounted_, 1));
+    EXPECT_EQ(mounted_->size(), 1);
+}
+
+TEST_F(DiscMounterTest, AHelperThatDoesNotAnswerIsEndedAfterTheTimeLimit) {
+    start({}, hangingHelper());
+    send({image("disc"), true});
+    ASSERT_TRUE(waitFor(*failed_, 1));
+    EXPECT_TRUE(failed_->at(0).at(1).toString().contains("did not finish within 2 seconds"));
+    EXPECT_EQ(discFolders(), QStringList());
+    EXPECT_TRUE(test::waitUntilNoProcessMentions(images_.path() + "/hanging-helper"));
+}
+
+TEST_F(DiscMounterTest, QuittingWhileAHelperHangsEndsIt) {
+    DiscMounts::Programs programs = hangingHelper();
+    programs.timeLimit = std::chrono::seconds(50);
+    start({{image("disc"), true}}, programs);
+    const auto started = std::chrono::steady_clock::now();
+    mounter_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(discFolders(), QStringList());
 }
 
 } // namespace

@@ -96,6 +96,9 @@ DiscChooser::DiscChooser(DiscChooserState::Analyze analyze, DiscChooserServices 
                                    content);
     empty_->setMinimumHeight(165);
     empty_->setObjectName(QStringLiteral("noDisc"));
+    mountFailure_ = makeLabel({}, TextStyle::callout, secondaryColour(palette()), false, empty_);
+    mountFailure_->setObjectName(QStringLiteral("mountFailure"));
+    empty_->addAction(mountFailure_);
     stack->addWidget(empty_);
     discPanel_ = makeDiscPanel();
     stack->addWidget(discPanel_);
@@ -116,6 +119,7 @@ DiscChooser::DiscChooser(DiscChooserState::Analyze analyze, DiscChooserServices 
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     analyze_->setObjectName(QStringLiteral("analyzeButton"));
     analyze_->setDefault(true);
+    connect(refresh_, &QPushButton::clicked, &state_, &DiscChooserState::retryMounts);
     connect(refresh_, &QPushButton::clicked, &state_, &DiscChooserState::startRefresh);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(analyze_, &QPushButton::clicked, &state_, &DiscChooserState::analyzeSelection);
@@ -214,6 +218,12 @@ void DiscChooser::update() {
     const bool refreshing = state_.refreshing();
     searching_->setVisible(refreshing);
     empty_->setVisible(!refreshing && !disc);
+    // One line, shortened in the middle: the reason's start names the step, its end the cause.
+    const QString failure = state_.mountFailure();
+    mountFailure_->setText(
+        mountFailure_->fontMetrics().elidedText(failure, Qt::ElideMiddle, sheetWidth - 2 * 22));
+    mountFailure_->setToolTip(failure);
+    mountFailure_->setVisible(!failure.isEmpty());
     discPanel_->setVisible(!refreshing && disc);
     refresh_->setEnabled(state_.canRefresh());
     analyze_->setEnabled(state_.canAnalyze());

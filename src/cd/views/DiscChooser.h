@@ -51,6 +51,7 @@ private:
     QWidget* content_;
     QWidget* searching_;
     ContentUnavailableView* empty_;
+    QLabel* mountFailure_;
     QWidget* discPanel_;
     QComboBox* discPicker_ = nullptr;
     QTreeWidget* tracks_ = nullptr;

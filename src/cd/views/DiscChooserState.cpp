@@ -14,14 +14,20 @@
 namespace tonwick {
 
 DiscChooserServices DiscChooserServices::standard() {
-    return {MountTable(), MountTable(), EditionLookupService::standard(), EditionCache::defaultDirectory(),
-            musicBrainzUserAgent()};
+    return {MountTable(),
+            MountTable(),
+            EditionLookupService::standard(),
+            EditionCache::defaultDirectory(),
+            musicBrainzUserAgent(),
+            DiscMounter::systemMounter()};
 }
 
 DiscChooserState::DiscChooserState(Analyze analyze, DiscChooserServices services, QObject* parent)
     : QObject(parent)
     , analyze_(std::move(analyze))
     , services_(std::move(services)) {
+    if (services_.mounter)
+        connect(services_.mounter, &DiscMounter::mountFailureChanged, this, &DiscChooserState::changed);
     try {
         volumes_ = std::make_unique<MountedVolumes>(services_.watchedTable);
     } catch (const std::exception&) {
@@ -102,6 +108,7 @@ QCoro::Task<> DiscChooserState::refresh() {
     if (!self || refreshGeneration_ != generation)
         co_return;
 
+    const std::optional<InspectorDiscSource> previous = selectedSource();
     discs_ = std::move(listed);
     std::optional<QUrl> selection;
     for (const InspectorDiscSource& disc : discs_) {
@@ -110,7 +117,13 @@ QCoro::Task<> DiscChooserState::refresh() {
     }
     if (!selection && !discs_.isEmpty())
         selection = discs_.front().volume;
-    selectDisc(std::move(selection));
+    // Every disc without CD-Text mounts at the same address: there, another table of contents is another
+    // disc.
+    if (!selectDisc(std::move(selection)) && previous) {
+        const std::optional<InspectorDiscSource> current = selectedSource();
+        if (current && current->digest != previous->digest)
+            clearLookup();
+    }
     refreshing_ = false;
     emit changed();
 }
@@ -186,6 +199,15 @@ void DiscChooserState::cancelLookup() {
 void DiscChooserState::analyzeSelection() {
     if (const std::optional<InspectorDiscSource> source = selectedSource())
         analyze_(*source, chosenEdition());
+}
+
+QString DiscChooserState::mountFailure() const {
+    return services_.mounter ? services_.mounter->mountFailure() : QString();
+}
+
+void DiscChooserState::retryMounts() {
+    if (services_.mounter)
+        services_.mounter->retryMounts();
 }
 
 QString DiscChooserState::trackTitle(const InspectorDiscSource::Track& track) const {

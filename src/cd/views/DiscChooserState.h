@@ -7,6 +7,7 @@
 #include "cd/AudioCDMetadata.h"
 #include "cd/EditionLookup.h"
 #include "cd/InspectorDiscSource.h"
+#include "platform/DiscMounter.h"
 #include "platform/MountTable.h"
 
 #include <QCoroTask>
@@ -35,9 +36,11 @@ struct DiscChooserServices {
     EditionLookupService lookupService;
     std::optional<QUrl> cacheDirectory;
     QString userAgent;
+    // The mounter whose failures the sheet shows and which Refresh asks to try again; none without one.
+    QPointer<DiscMounter> mounter;
 
-    // The process's mount table, the standard lookup service, the edition cache folder and the
-    // application's user agent. GUI thread only.
+    // The process's mount table, the standard lookup service, the edition cache folder, the application's
+    // user agent and its disc mounter. GUI thread only.
     static DiscChooserServices standard();
 };
 
@@ -91,6 +94,11 @@ public:
     void cancelLookup();
     // Calls the analyze action with the selected disc and the chosen edition; nothing without a disc.
     void analyzeSelection();
+
+    // Why the disc in a drive is not mounted, as the mounter last heard it; empty when nothing failed.
+    QString mountFailure() const;
+    // Asks the mounter to try the drives with an unmounted disc again.
+    void retryMounts();
 
     // The chosen edition's title of the track at that position, else the disc's own.
     QString trackTitle(const InspectorDiscSource::Track& track) const;

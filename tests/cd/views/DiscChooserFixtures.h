@@ -69,11 +69,13 @@ public:
 
     // Listing and watching the shelf's table, looking up on the server, caching in the shelf.
     DiscChooserServices services(const ScriptedHttpServer& server) const {
-        return {MountTable(tablePath()), MountTable(tablePath()),
+        return {MountTable(tablePath()),
+                MountTable(tablePath()),
                 EditionLookupService{HttpClient(HttpProfile::musicBrainzLookup()), server.url("").toString(),
                                      &sleepFor},
                 QUrl::fromLocalFile(cacheFolder()),
-                QStringLiteral("Tonwick/1.0 (https://tonwick.test/tonwick)")};
+                QStringLiteral("Tonwick/1.0 (https://tonwick.test/tonwick)"),
+                nullptr};
     }
 
     static QUrl volume(const QString& folder) { return readDisc(QUrl::fromLocalFile(folder)).volume; }

@@ -173,6 +173,26 @@ TEST_F(DiscChooserStateTest, ANewlyMountedDiscKeepsTheSelectionAndItsEditions) {
     EXPECT_EQ(state->status(), "Track details from MusicBrainz.");
 }
 
+TEST_F(DiscChooserStateTest, AnotherDiscAtTheSameAddressClearsTheLookup) {
+    const QString folder = shelf.addDisc("Audio CD", 2);
+    shelf.mount({folder});
+    open();
+    lookUp(test::jsonAnswer(answerFor(folder, {"One", "Two"})));
+    state->setSelectedEdition(1);
+
+    // Ejected and another disc without CD-Text inserted between two refreshes.
+    QDir(folder).removeRecursively();
+    shelf.addDisc("Audio CD", 3);
+    refresh();
+
+    EXPECT_EQ(state->selectedDisc(), DiscShelf::volume(folder));
+    EXPECT_EQ(state->selectedSource()->tracks.size(), 3);
+    EXPECT_TRUE(state->editions().empty());
+    EXPECT_EQ(state->selectedEdition(), std::nullopt);
+    EXPECT_EQ(state->status(), "");
+    EXPECT_EQ(state->chosenEdition(), std::nullopt);
+}
+
 TEST_F(DiscChooserStateTest, ADiscWithoutDiscIDIsAnalyzedWithItsOwnTitles) {
     shelf.mount({shelf.addDiscWithoutID("No ID")});
     open();

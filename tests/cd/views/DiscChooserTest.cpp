@@ -26,15 +26,22 @@ using test::FixtureRelease;
 using test::ScriptedAnswer;
 using test::settles;
 
+// One drive holding a disc from the start.
+class DriveWithDisc : public DiscEventSource {
+public:
+    void start(Handler handler) override { handler({"/dev/tonwick-test-drive", true}); }
+};
+
 class DiscChooserTest : public ::testing::Test {
 protected:
     // Shows the sheet and waits for its first listing.
-    void open() {
+    void open() { open(shelf.services(server)); }
+    void open(DiscChooserServices services) {
         sheet = std::make_unique<DiscChooser>(
             [this](InspectorDiscSource disc, std::optional<AudioCDMetadata> edition) {
                 analyzed.emplace_back(std::move(disc), std::move(edition));
             },
-            shelf.services(server));
+            std::move(services));
         EXPECT_TRUE(sheet->state().refreshing());
         EXPECT_TRUE(part<QWidget>("searching")->isVisibleTo(sheet.get()));
         sheet->show();
@@ -90,8 +97,29 @@ TEST_F(DiscChooserTest, SearchesUntilTheFirstListingArrives) {
     EXPECT_TRUE(test::part<QPushButton>(chooser, "refreshButton")->isEnabled());
 }
 
+TEST_F(DiscChooserTest, AMountFailureIsShownUnderTheEmptyStateAndRefreshTriesTheDriveAgain) {
+    DiscMounter mounter(std::make_unique<DriveWithDisc>(),
+                        DiscMounts::Programs{"/nonexistent/tonwick-cddafs"});
+    QSignalSpy failed(&mounter, &DiscMounter::stepFailed);
+    DiscChooserServices services = shelf.services(server);
+    services.mounter = &mounter;
+    open(std::move(services));
+    QLabel* failure = part<QLabel>("mountFailure");
+    ASSERT_TRUE(settles([&] { return shows(failure); }));
+
+    EXPECT_TRUE(shows(part<ContentUnavailableView>("noDisc")));
+    EXPECT_TRUE(failure->text().contains("/nonexistent/tonwick-cddafs")) << failure->text().toStdString();
+    EXPECT_EQ(failure->text(), failure->toolTip());
+    test::saveScreenshot(*sheet, "disc-chooser-mount-failure");
+
+    part<QPushButton>("refreshButton")->click();
+    ASSERT_TRUE(settles([&] { return failed.size() == 2; }));
+    EXPECT_TRUE(shows(failure));
+}
+
 TEST_F(DiscChooserTest, WithoutADiscItAsksForOne) {
     open();
+    EXPECT_FALSE(shows(part<QLabel>("mountFailure")));
 
     EXPECT_EQ(sheet->windowTitle(), "Analyze Audio CD");
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
