@@ -6,6 +6,7 @@
 #include "platform/DiscMounter.h"
 #include "platform/PostedStart.h"
 #include "publishing/views/ConnectionSettings.h"
+#include "update/selfupdater/SwapDebris.h"
 #include "update/views/AppUpdateSettings.h"
 
 #include <QAction>
@@ -75,6 +76,8 @@ int TonwickApp::main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tonwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tonwick"));
     QApplication::setWindowIcon(icon(QStringLiteral("waveform.path")));
+    // Before anything else runs, clear what an interrupted self-update left behind.
+    QorvelSelfUpdater::removeSwapDebris(QorvelSelfUpdater::InstalledApp::running());
     // Audio CDs in the drives appear as volumes while the application runs; quitting unmounts them.
     const std::unique_ptr<DiscMounter> discMounter = DiscMounter::forSystemDrives();
     TonwickApp app;

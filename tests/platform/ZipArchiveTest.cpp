@@ -28,6 +28,7 @@ protected:
         return openForReading(QFile::encodeName(path));
     }
 
+    const ZipLimits limits{.entries = 100, .totalSize = 1 << 20, .entrySize = 1 << 20};
     const QString folder = test::testRoot() + "/zip";
     const QString into = folder + "/into";
 };
@@ -41,7 +42,7 @@ TEST_F(ZipArchive, ListsTheEntriesAsStored) {
     // The zip reader knows folders, files and links only: other Unix types come out as files.
     writer.addEntry("pipe", {}, S_IFIFO | 0644);
     const FileDescriptor archive = archiveOf(writer);
-    const std::vector<ZipEntry> entries = listZipArchive(archive.get());
+    const std::vector<ZipEntry> entries = listZipArchive(archive.get(), limits);
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].name, "A.app/");
     EXPECT_EQ(entries[0].kind, ZipEntry::Kind::folder);
@@ -52,7 +53,7 @@ TEST_F(ZipArchive, ListsTheEntriesAsStored) {
     EXPECT_EQ(entries[3].name, "/absolute");
     EXPECT_EQ(entries[4].kind, ZipEntry::Kind::regularFile);
     // Listing twice from one open file reads the same entries.
-    EXPECT_EQ(listZipArchive(archive.get()).size(), 5u);
+    EXPECT_EQ(listZipArchive(archive.get(), limits).size(), 5u);
 }
 
 TEST_F(ZipArchive, ExtractsFoldersFilesAndLinksWithoutSetIDBits) {
@@ -62,8 +63,8 @@ TEST_F(ZipArchive, ExtractsFoldersFilesAndLinksWithoutSetIDBits) {
     writer.addEntry("A.app/Contents/setuid", "x", S_IFREG | 04755);
     writer.addLink("A.app/Contents/link", "tool");
     const FileDescriptor archive = archiveOf(writer);
-    listZipArchive(archive.get());
-    extractZipArchive(archive.get(), QFile::encodeName(into));
+    listZipArchive(archive.get(), limits);
+    extractZipArchive(archive.get(), QFile::encodeName(into), limits);
     const QFileInfo tool(into + "/A.app/Contents/tool");
     EXPECT_TRUE(tool.isFile());
     EXPECT_TRUE(tool.permissions() & QFile::ExeOwner);
@@ -91,7 +92,8 @@ TEST_F(ZipArchive, RefusesEntriesThatWouldLeaveTheDestination) {
         test::ZipWriter writer;
         c.add(writer);
         const FileDescriptor archive = archiveOf(writer);
-        EXPECT_THROW(extractZipArchive(archive.get(), QFile::encodeName(into)), ZipArchiveError) << c.name;
+        EXPECT_THROW(extractZipArchive(archive.get(), QFile::encodeName(into), limits), ZipArchiveError)
+            << c.name;
         EXPECT_FALSE(QFileInfo::exists(folder + "/escaped")) << c.name;
         EXPECT_FALSE(QFileInfo::exists(test::testRoot() + "/escaped")) << c.name;
         QDir(into).removeRecursively();
@@ -106,7 +108,7 @@ TEST_F(ZipArchive, AFileThatIsNoZipArchiveFails) {
     file.write("this is not an archive");
     file.close();
     const FileDescriptor archive = openForReading(QFile::encodeName(path));
-    EXPECT_THROW(listZipArchive(archive.get()), ZipArchiveError);
+    EXPECT_THROW(listZipArchive(archive.get(), limits), ZipArchiveError);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace {
 std::vector<ZipEntry> entriesNamed(std::initializer_list<QByteArray> names) {
     std::vector<ZipEntry> entries;
     for (const QByteArray& name : names)
-        entries.push_back({name, ZipEntry::Kind::regularFile, {}});
+        entries.push_back({name, ZipEntry::Kind::regularFile, {}, std::nullopt});
     return entries;
 }
 

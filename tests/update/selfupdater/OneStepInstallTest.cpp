@@ -42,7 +42,7 @@ class OneStepInstall : public ::testing::Test {
 public:
     void SetUp() override {
         test::writeRecordingBundle(installed, identifier, "1.0");
-        running = {urlOf(installed), identifier, test::endedProcessID()};
+        running = {urlOf(installed), identifier, test::endedProcessID(), test::exchangeHelper()};
     }
     void TearDown() override {
         test::emptyTemporaryFolder();

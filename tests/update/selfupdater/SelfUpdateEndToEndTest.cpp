@@ -33,6 +33,9 @@ TEST(SelfUpdateEndToEnd, TheApplicationSchedulesItsUpdateQuitsAndComesBackAsTheN
     const QString executable = installed + "/Contents/MacOS/Tonwick";
     ASSERT_TRUE(QFile::remove(executable));
     ASSERT_TRUE(QFile::copy(SELFUPDATING_APP, executable));
+    ASSERT_TRUE(QDir().mkpath(installed + "/Contents/Helpers"));
+    ASSERT_TRUE(QFile::copy(QFile::decodeName(test::exchangeHelper()),
+                            installed + "/Contents/Helpers/tonwick-exchange"));
     const QorvelPreparedApp update =
         test::writePreparedUpdate(test::temporaryFolder(), "Tonwick.app", identifier, "2.0", &key.key);
 
