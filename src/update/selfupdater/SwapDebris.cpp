@@ -36,10 +36,11 @@ bool isStageName(QByteArrayView name, QByteArrayView bundleName) {
                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-bool isSwapRunning(qint64 ownProcessID) {
+bool isSwapRunning(qint64 ownProcessID, const QByteArray& temporary) {
     return std::ranges::any_of(runningProcesses(), [&](const RunningProcess& process) {
         return process.processID != ownProcessID && process.arguments.size() >= 2 &&
-               process.arguments[0] == "/bin/sh" && isSwapScriptName(lastComponent(process.arguments[1]));
+               process.arguments[0] == "/bin/sh" && parentPath(process.arguments[1]) == temporary &&
+               isSwapScriptName(lastComponent(process.arguments[1]));
     });
 }
 
@@ -96,7 +97,8 @@ bool isSwapScriptName(QByteArrayView name) {
 
 void removeSwapDebris(const InstalledApp& running) {
     try {
-        if (!running.bundleID || isSwapRunning(running.processID) ||
+        const QByteArray temporary = UpdateFolder::location();
+        if (!running.bundleID || isSwapRunning(running.processID, temporary) ||
             isApplicationRunning(*running.bundleID, running.processID))
             return;
         const QByteArray bundle = restoredBackup(localPathBytes(running.bundle), *running.bundleID);
@@ -105,7 +107,6 @@ void removeSwapDebris(const InstalledApp& running) {
             if (isStageName(name, lastComponent(bundle)))
                 removeQuietly(childPath(folder, name), true);
         }
-        const QByteArray temporary = UpdateFolder::location();
         for (const QByteArray& name : listFolder(temporary)) {
             if (isUpdateFolderName(name))
                 removeQuietly(childPath(temporary, name), true);
