@@ -142,7 +142,8 @@ void copyData(archive* reader, archive* writer, const QByteArray& name, const QB
         const qint64 end = static_cast<qint64>(offset) + static_cast<qint64>(size);
         budget.addBytes(std::max(written, end), std::max<qint64>(0, end - written), name);
         written = std::max(written, end);
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+        // A failed write of the data is only a warning to libarchive.
+        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
             failWriting(writer, "cannot write", path);
     }
 }

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace tonwick {
@@ -96,6 +99,77 @@ TEST_F(ZipArchive, RefusesEntriesThatWouldLeaveTheDestination) {
             << c.name;
         EXPECT_FALSE(QFileInfo::exists(folder + "/escaped")) << c.name;
         EXPECT_FALSE(QFileInfo::exists(test::testRoot() + "/escaped")) << c.name;
+        QDir(into).removeRecursively();
+        QDir().mkpath(into);
+    }
+}
+
+TEST_F(ZipArchive, RefusesDotAndEmptyComponentsAndKeepsTheDestinationFolder) {
+    struct Case {
+        const char* name;
+        std::function<void(test::ZipWriter&)> add;
+    };
+    const Case cases[] = {
+        {"dot link", [&](test::ZipWriter& w) { w.addLink(".", QFile::encodeName(folder)); }},
+        {"dot file", [](test::ZipWriter& w) { w.addFile(".", "x"); }},
+        {"dot folder", [](test::ZipWriter& w) { w.addFolder("./"); }},
+        {"dot component", [](test::ZipWriter& w) { w.addFile("A.app/./x", "x"); }},
+        {"empty component", [](test::ZipWriter& w) { w.addFile("A.app//x", "x"); }},
+        {"empty name", [](test::ZipWriter& w) { w.addFile("", "x"); }},
+    };
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(into).constData(), &before), 0);
+    for (const Case& c : cases) {
+        test::ZipWriter writer;
+        c.add(writer);
+        const FileDescriptor archive = archiveOf(writer);
+        EXPECT_THROW(extractZipArchive(archive.get(), QFile::encodeName(into), limits), ZipArchiveError)
+            << c.name;
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(into).constData(), &after), 0) << c.name;
+        EXPECT_TRUE(S_ISDIR(after.st_mode) && after.st_ino == before.st_ino) << c.name;
+        EXPECT_TRUE(QDir(into).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << c.name;
+    }
+}
+
+TEST_F(ZipArchive, HoldsListingAndExtractionToTheLimits) {
+    const ZipLimits small{.entries = 3, .totalSize = 1000, .entrySize = 600};
+    struct Case {
+        const char* name;
+        std::function<void(test::ZipWriter&)> add;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"entries",
+         [](test::ZipWriter& w) {
+             for (const char* name : {"a", "b", "c", "d"})
+                 w.addFile(name, "x");
+         },
+         "more than 3 entries"},
+        {"one entry", [](test::ZipWriter& w) { w.addFile("a", QByteArray(601, 'x')); },
+         "more than 600 bytes"},
+        {"total",
+         [](test::ZipWriter& w) {
+             w.addFile("a", QByteArray(500, 'x'));
+             w.addFile("b", QByteArray(501, 'x'));
+         },
+         "more than 1000 bytes"},
+    };
+    for (const Case& c : cases) {
+        test::ZipWriter writer;
+        c.add(writer);
+        const FileDescriptor archive = archiveOf(writer);
+        for (const auto& run : std::vector<std::function<void()>>{
+                 [&] { listZipArchive(archive.get(), small); },
+                 [&] { extractZipArchive(archive.get(), QFile::encodeName(into), small); }}) {
+            try {
+                run();
+                ADD_FAILURE() << c.name << " passed";
+            } catch (const ZipArchiveError& error) {
+                EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+            }
+        }
+        EXPECT_NO_THROW(listZipArchive(archive.get(), limits)) << c.name;
         QDir(into).removeRecursively();
         QDir().mkpath(into);
     }
