@@ -8,7 +8,7 @@
 
 namespace tonwick::QorvelSelfUpdater {
 
-// Far above any release: today's bundle holds a few dozen entries and some tens of megabytes.
+// Far above any release: today's bundle holds ten entries and about 100 MB, most of it the executable.
 inline constexpr ZipLimits updateArchiveLimits{
     .entries = 20'000, .totalSize = qint64{2} << 30, .entrySize = qint64{1} << 30};
 
