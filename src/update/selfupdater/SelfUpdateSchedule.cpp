@@ -15,15 +15,14 @@
 #include "update/selfupdater/UpdateFolderLayout.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 namespace tonwick::QorvelSelfUpdater {
 
 InstalledApp InstalledApp::running() {
     const Bundle& bundle = Bundle::main();
-    return {fileUrlFromPathBytes(QFile::encodeName(bundle.root())), runningBundleIdentifier(),
+    return {fileUrlFromPathBytes(bundle.rootPath()), runningBundleIdentifier(),
             QCoreApplication::applicationPid(),
-            QFile::encodeName(bundle.helperPath(QString::fromLatin1(exchangeHelperName)))};
+            bundle.rootPath() + "/Contents/Helpers/" + exchangeHelperName};
 }
 
 void scheduleSelfUpdate(const QorvelPreparedApp& update, bool relaunch, bool activateOnRelaunch,
