@@ -64,6 +64,7 @@ TEST_F(ZipArchive, ExtractsFoldersFilesAndLinksWithoutSetIDBits) {
     writer.addFolder("A.app/Contents");
     writer.addFile("A.app/Contents/tool", "#!/bin/sh\n", true);
     writer.addEntry("A.app/Contents/setuid", "x", S_IFREG | 04755);
+    writer.addEntry("A.app/Contents/private", "x", S_IFREG | 0640);
     writer.addLink("A.app/Contents/link", "tool");
     const FileDescriptor archive = archiveOf(writer);
     listZipArchive(archive.get(), limits);
@@ -74,7 +75,17 @@ TEST_F(ZipArchive, ExtractsFoldersFilesAndLinksWithoutSetIDBits) {
     EXPECT_EQ(QFileInfo(into + "/A.app/Contents/link").symLinkTarget(), tool.absoluteFilePath());
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(into + "/A.app/Contents/setuid").constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & (S_ISUID | S_ISGID), 0u);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+    // Permissions are those stored, whatever the umask, as a bundle's seal records them.
+    const mode_t previous = ::umask(077);
+    QDir(into).removeRecursively();
+    QDir().mkpath(into);
+    extractZipArchive(archive.get(), QFile::encodeName(into), limits);
+    ::umask(previous);
+    ASSERT_EQ(::stat(QFile::encodeName(into + "/A.app/Contents/private").constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(QFile::encodeName(into + "/A.app/Contents/tool").constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
 }
 
 TEST_F(ZipArchive, RefusesEntriesThatWouldLeaveTheDestination) {

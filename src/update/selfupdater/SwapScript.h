@@ -1,8 +1,9 @@
 #pragma once
 // The swap script: a /bin/sh script that waits for the application's process to end, swaps the new bundle
-// ("$1") in at the installed bundle's path ("$2") with a backup and a restore on failure, relaunches the
-// application and deletes the update folder and itself. Only the process id is written into its text;
-// every path reaches it as an argument, and every tool is named by its absolute path.
+// ("$1") in at the installed bundle's path ("$2") in one exchange (two renames with a restore where the file
+// system cannot exchange), relaunches the application and deletes the update folder and itself. Only the
+// process id is written into its text; every path reaches it as an argument, and every tool is named by its
+// absolute path.
 
 #include <QString>
 #include <QUrl>

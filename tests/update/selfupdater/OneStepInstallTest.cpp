@@ -177,6 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                     f.rig.server.enqueue(ScriptedAnswer::respond(200, {}, "not a zip archive"));
                 },
                 messageOf(QorvelSelfUpdaterError::unpack)},
+        Refusal{"DotEntryLinkingToASealedBundle",
+                [](OneStepInstall& f) {
+                    const QString elsewhere = f.fixtures + "/elsewhere";
+                    test::writeRecordingBundle(elsewhere + "/Tonwick.app", f.identifier, "2.0");
+                    sealBundle(QFile::encodeName(elsewhere + "/Tonwick.app"), f.sealKey.key, teamID);
+                    test::ZipWriter writer;
+                    writer.addLink(".", QFile::encodeName(elsewhere));
+                    f.rig.server.enqueue(ScriptedAnswer::respond(200, {}, writer.finish()));
+                },
+                messageOf(QorvelSelfUpdaterError::unpack)},
         Refusal{"NoBundleInside",
                 [](OneStepInstall& f) {
                     test::ZipWriter writer;

@@ -311,21 +311,28 @@ private:
 };
 
 TEST_F(PrepareManagedApp, AFullDiskFailsWithTheFileSystemsErrorAndLeavesNothing) {
-    // The 3 MB archive fits the 4 MB file system; unpacking it does not.
-    const QByteArray archive = sealedArchive([](const QString& bundle) {
-        test::writeBundleFile(bundle, "Contents/Resources/large", QByteArray(3 << 20, 'x'));
-    });
-    const FullTemporaryFolder temporary(fixtures + "/full");
-    ASSERT_TRUE(temporary.mounted());
-    const auto outcome = prepareServed(archive);
-    const auto* error = outcome.errorAs<std::filesystem::filesystem_error>();
-    ASSERT_NE(error, nullptr) << test::thrownBy([&] {
-        if (outcome.error)
-            std::rethrow_exception(outcome.error);
-    });
-    EXPECT_NE(std::string(error->what()).find("No space left on device"), std::string::npos) << error->what();
-    EXPECT_NE(std::string(error->what()).find("/unpacked/Tonwick.app/"), std::string::npos) << error->what();
-    EXPECT_TRUE(test::folderEntries(fixtures + "/full").isEmpty());
+    // The 3 MB archive fits the 4 MB file system, but not unpacked beside it; the 5 MB one not at all.
+    const struct {
+        int megabytes;
+        const char* failedPath;
+    } cases[] = {{3, "/unpacked/Tonwick.app/"}, {5, "/release.zip"}};
+    for (const auto& c : cases) {
+        const QByteArray archive = sealedArchive([&](const QString& bundle) {
+            test::writeBundleFile(bundle, "Contents/Resources/large", QByteArray(c.megabytes << 20, 'x'));
+        });
+        const FullTemporaryFolder temporary(fixtures + "/full");
+        ASSERT_TRUE(temporary.mounted());
+        const auto outcome = prepareServed(archive);
+        const auto* error = outcome.errorAs<std::filesystem::filesystem_error>();
+        ASSERT_NE(error, nullptr) << test::thrownBy([&] {
+            if (outcome.error)
+                std::rethrow_exception(outcome.error);
+        });
+        const std::string message = error->what();
+        EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.failedPath), std::string::npos) << message;
+        EXPECT_TRUE(test::folderEntries(fixtures + "/full").isEmpty());
+    }
 }
 
 TEST_F(PrepareManagedApp, RefusesBundlesThatAreNotThisReleaseOfTheApplication) {
