@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <ostream>
+#include <utility>
 
 namespace tonwick {
 namespace {
@@ -31,11 +32,13 @@ const QString teamID = QString::fromUtf8(defaultTeamID.data(), static_cast<qsize
 struct Interrupted {
     test::SealKey key = test::newSealKey(teamID);
     QString identifier = test::uniqueBundleID();
-    QString applications = test::temporaryFolder() + "/Applications";
-    QString installed = applications + "/Tonwick.app";
+    QString applications;
+    QString installed;
     QorvelPreparedApp update;
 
-    Interrupted() {
+    explicit Interrupted(QString folder = test::temporaryFolder() + "/Applications")
+        : applications(std::move(folder))
+        , installed(applications + "/Tonwick.app") {
         test::writeRecordingBundle(installed, identifier, "1.0");
         sealBundle(QFile::encodeName(installed), key.key, teamID);
         update =
@@ -60,6 +63,12 @@ struct Interrupted {
         writeFileAtomically(script, lines.join('\n'));
         test::runProgram("/bin/sh", {script.toStdString(), localPathBytes(update.app).toStdString(),
                                      QFile::encodeName(installed).toStdString()});
+    }
+
+    // The installed copy seen through `mountPoint` instead.
+    void installedAt(const QString& mountPoint) {
+        applications = mountPoint;
+        installed = mountPoint + "/Tonwick.app";
     }
 
     void startAgain(const QString& bundle) const {
@@ -131,13 +140,46 @@ TEST_F(SwapInterruption, KilledAtAnyStepLeavesACompleteBundleAndTheNextStartClea
     }
 }
 
-TEST_F(SwapInterruption, WhereEntriesCannotBeExchangedTwoRenamesSwap) {
-    const Interrupted swap;
-    swap.refuseExchanges();
-    swap.runScript(std::nullopt, {});
-    EXPECT_EQ(swap.completeVersion(), "2.0");
-    EXPECT_EQ(test::folderEntries(swap.applications), QStringList{"Tonwick.app"});
-    EXPECT_EQ(test::folderEntries(test::temporaryFolder()), QStringList{"Applications"});
+// An overlay file system over `lower` at `mountPoint` while the object lives: it cannot exchange an entry
+// that lies only in the lower layer.
+class Overlay {
+public:
+    Overlay(const QString& root, const QString& lower)
+        : mountPoint_(root + "/mounted") {
+        for (const QString& folder : {root + "/upper", root + "/work", mountPoint_})
+            EXPECT_TRUE(QDir().mkpath(folder));
+        const QString options =
+            "lowerdir=" + lower + ",upperdir=" + root + "/upper,workdir=" + root + "/work";
+        mounted_ =
+            test::runProgram("/usr/bin/mount", {"-t", "overlay", "-o", options.toStdString(), "overlay",
+                                                QFile::encodeName(mountPoint_).toStdString()});
+    }
+    ~Overlay() {
+        if (mounted_) {
+            EXPECT_TRUE(test::runProgram("/usr/bin/umount", {QFile::encodeName(mountPoint_).toStdString()}));
+        }
+    }
+    bool mounted() const { return mounted_; }
+    const QString& mountPoint() const { return mountPoint_; }
+
+private:
+    QString mountPoint_;
+    bool mounted_ = false;
+};
+
+TEST_F(SwapInterruption, WhereTheFileSystemCannotExchangeTwoRenamesSwap) {
+    const QString root = test::testRoot() + "/overlay";
+    Interrupted swap(root + "/lower");
+    {
+        const Overlay overlay(root, root + "/lower");
+        ASSERT_TRUE(overlay.mounted());
+        swap.installedAt(overlay.mountPoint());
+        swap.runScript(std::nullopt, {});
+        EXPECT_EQ(swap.completeVersion(), "2.0");
+        EXPECT_EQ(test::folderEntries(swap.applications), QStringList{"Tonwick.app"});
+        EXPECT_EQ(test::folderEntries(test::temporaryFolder()), QStringList{});
+    }
+    QDir(root).removeRecursively();
 }
 
 TEST_F(SwapInterruption, KilledBetweenTheTwoRenamesTheNextStartOfTheBackupPutsItBack) {

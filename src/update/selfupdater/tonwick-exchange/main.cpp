@@ -1,7 +1,7 @@
 // tonwick-exchange FIRST SECOND: swaps two entries of one file system in one step, so that neither path is
 // ever missing, then flushes both folders that hold them. Exit status 0 when swapped, 3 when the file system
-// cannot swap entries (the caller may then fall back to two renames), 1 for any other failure, 2 for wrong
-// use.
+// cannot swap these entries (the caller may then fall back to two renames), 1 for any other failure, 2 for
+// wrong use.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,9 +42,11 @@ int main(int argc, char** argv) {
         const int error = errno;
         std::fprintf(stderr, "tonwick-exchange: cannot swap %s and %s: %s\n", argv[1], argv[2],
                      std::strerror(error));
-        return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP
-                   ? unsupportedStatus
-                   : 1;
+        // A layered file system refuses to exchange an entry of a lower layer with EXDEV, though one rename
+        // of it (copying it up) works.
+        const bool unsupported =
+            error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV;
+        return unsupported ? unsupportedStatus : 1;
     }
     flushFolder(folderOf(argv[1]));
     flushFolder(folderOf(argv[2]));
