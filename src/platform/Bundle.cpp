@@ -47,8 +47,12 @@ Bundle Bundle::atPath(QByteArray rootPath) {
 }
 
 const Bundle& Bundle::main() {
-    static const Bundle* bundle = new Bundle(atPath(bundleRootOf(executableFolder())));
+    static const Bundle* bundle = new Bundle(running());
     return *bundle;
+}
+
+Bundle Bundle::running() {
+    return atPath(bundleRootOf(executableFolder()));
 }
 
 std::optional<QString> Bundle::infoString(const char* key) const {

@@ -19,6 +19,8 @@ public:
     // The bundle of the running executable: two levels above it when it lies in Contents/MacOS,
     // otherwise the executable's own folder (a program outside a bundle has no helpers).
     static const Bundle& main();
+    // The same, found afresh: where the running executable is now, after its bundle was moved.
+    static Bundle running();
 
     const QString& root() const { return root_; }
     // The root as the file system names it; root() is its text, which loses bytes that are not UTF-8.

@@ -19,8 +19,9 @@
 namespace tonwick::QorvelSelfUpdater {
 
 InstalledApp InstalledApp::running() {
-    const Bundle& bundle = Bundle::main();
-    return {fileUrlFromPathBytes(bundle.rootPath()), runningBundleIdentifier(),
+    // Found afresh: the start-up clearing may have just moved the bundle back into place.
+    const Bundle bundle = Bundle::running();
+    return {fileUrlFromPathBytes(bundle.rootPath()), bundle.infoString("CFBundleIdentifier"),
             QCoreApplication::applicationPid(),
             bundle.rootPath() + "/Contents/Helpers/" + exchangeHelperName};
 }
