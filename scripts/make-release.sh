@@ -5,8 +5,9 @@
 #
 #   scripts/make-release.sh --key KEY.pem --team TEAMID [--output FOLDER]
 #
-# KEY.pem is an Ed25519 private key (openssl genpkey -algorithm ed25519); its public key (tonwick-seal pubkey)
-# must be among the build's trusted seal keys for the team. FOLDER (default: BUILD_DIR/release) receives
+# KEY.pem is an Ed25519 private key (openssl genpkey -algorithm ed25519); TEAMID must be the build's
+# developer team and the key's public key (tonwick-seal pubkey) among the build's trusted seal keys for it,
+# or no installed copy would accept the release. FOLDER (default: BUILD_DIR/release) receives
 # Tonwick-VERSION.zip, to be served at the record's "url", and latest.json, to be served as tonwick/latest.json
 # below the release feed.
 set -euo pipefail
@@ -41,8 +42,18 @@ plist_string() {
 }
 version=$(plist_string CFBundleShortVersionString)
 [[ "$version" =~ ^[0-9]+(\.[0-9]+){0,3}$ ]] || { echo "unusable bundle version: '$version'" >&2; exit 1; }
-download_host=$(sed -n 's/^TONWICK_DOWNLOAD_HOST:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+build_setting() {
+    sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"
+}
+download_host=$(build_setting TONWICK_DOWNLOAD_HOST)
 [[ "$download_host" =~ ^[A-Za-z0-9.-]+$ ]] || { echo "unusable download host: '$download_host'" >&2; exit 1; }
+build_team=$(build_setting TONWICK_DEVELOPER_TEAM_ID)
+trusted_keys=$(build_setting TONWICK_TRUSTED_SEAL_KEYS)
+[[ "$team" == "$build_team" ]] ||
+    { echo "the team $team is not the build's developer team $build_team" >&2; exit 1; }
+public_key=$("$seal_tool" pubkey --key "$key")
+[[ ",$trusted_keys," == *",$team=$public_key,"* ]] ||
+    { echo "the key's public key $public_key is not among the build's trusted seal keys for $team" >&2; exit 1; }
 
 staging=$(mktemp -d)
 trap 'rm -rf -- "$staging"' EXIT
@@ -50,16 +61,25 @@ cp -a -- "$bundle" "$staging/Tonwick.app"
 release="$staging/Tonwick.app"
 rm -rf -- "$release/Contents/_CodeSignature"
 
-# The build tree links the helpers to the system's programs; a release carries the programs themselves.
+# The build tree links the helpers to the system's programs; a release carries the programs themselves,
+# beside our own helpers.
 while IFS= read -r -d '' link; do
     program=$(readlink -f -- "$link")
     cp -p -- "$program" "$link.copy"
     mv -f -- "$link.copy" "$link"
 done < <(find "$release/Contents/Helpers" -type l -print0)
+for helper in ffprobe ffmpeg tonwick-cddafs tonwick-exchange; do
+    [[ -f "$release/Contents/Helpers/$helper" && -x "$release/Contents/Helpers/$helper" ]] ||
+        { echo "the bundle lacks its helper $helper" >&2; exit 1; }
+done
+# The seal refuses anything its group or others may change.
+chmod -R go-w -- "$release"
 
 "$seal_tool" sign --key "$key" --team "$team" "$release"
-public_key=$("$seal_tool" pubkey --key "$key")
-"$seal_tool" verify --trust "$team=$public_key" "$release"
+trust=()
+IFS=, read -r -a trusted <<<"$trusted_keys"
+for entry in "${trusted[@]}"; do trust+=(--trust "$entry"); done
+"$seal_tool" verify "${trust[@]}" "$release"
 
 name="Tonwick-$version.zip"
 (cd "$staging" && zip -q -r -y -X "$name" Tonwick.app)

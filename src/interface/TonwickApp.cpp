@@ -7,6 +7,7 @@
 #include "platform/PostedStart.h"
 #include "platform/SingleInstance.h"
 #include "publishing/views/ConnectionSettings.h"
+#include "update/selfupdater/SwapDebris.h"
 #include "update/views/AppUpdateSettings.h"
 
 #include <QAction>
@@ -86,6 +87,8 @@ int TonwickApp::main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Tonwick: cannot tell whether Tonwick runs already: %s\n", error.what());
     }
+    // Before anything else runs, clear what an interrupted self-update left behind.
+    QorvelSelfUpdater::removeSwapDebris(QorvelSelfUpdater::InstalledApp::running());
     // Audio CDs in the drives appear as volumes while the application runs; quitting unmounts them.
     const std::unique_ptr<DiscMounter> discMounter = DiscMounter::forSystemDrives();
     TonwickApp app;

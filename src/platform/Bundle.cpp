@@ -1,42 +1,67 @@
 #include "platform/Bundle.h"
 
+#include "platform/LocalFile.h"
+#include "platform/LocalPath.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <plist/plist.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace tonwick {
 namespace {
 
-QString executableFolder() {
+QByteArray executableFolder() {
     // /proc/self/exe names the running binary whatever the working directory or PATH says.
-    const QFileInfo executable(QFile::symLinkTarget("/proc/self/exe"));
-    return executable.absolutePath();
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof target))
+        return QFile::encodeName(QDir::currentPath());
+    return parentPath(QByteArray(target, length));
 }
 
-QString bundleRootOf(const QString& folder) {
-    QDir dir(folder);
-    if (dir.dirName() == "MacOS" && dir.cdUp() && dir.dirName() == "Contents" && dir.cdUp())
-        return dir.absolutePath();
+QByteArray bundleRootOf(const QByteArray& folder) {
+    const QByteArray contents = parentPath(folder);
+    if (lastComponent(folder) == "MacOS" && lastComponent(contents) == "Contents")
+        return parentPath(contents);
     return folder;
 }
 
 } // namespace
 
+Bundle::Bundle(QString root)
+    : root_(std::move(root))
+    , rootPath_(QFile::encodeName(root_)) {}
+
+Bundle Bundle::atPath(QByteArray rootPath) {
+    Bundle bundle(QFile::decodeName(rootPath));
+    bundle.rootPath_ = std::move(rootPath);
+    return bundle;
+}
+
 const Bundle& Bundle::main() {
-    static const Bundle* bundle = new Bundle(bundleRootOf(executableFolder()));
+    static const Bundle* bundle = new Bundle(running());
     return *bundle;
 }
 
+Bundle Bundle::running() {
+    return atPath(bundleRootOf(executableFolder()));
+}
+
 std::optional<QString> Bundle::infoString(const char* key) const {
-    QFile file(infoPlistPath());
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    try {
+        data = readFile(rootPath_ + "/Contents/Info.plist");
+    } catch (const std::exception&) {
         return std::nullopt;
-    const QByteArray data = file.readAll();
+    }
     plist_t root = nullptr;
     plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
     if (!root)

@@ -37,10 +37,10 @@ void check(int result, const char* what) {
         throw std::system_error(result, std::generic_category(), what);
 }
 
-} // namespace
-
-ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
-                                 int standardOutput, int standardError) {
+// Starts program with standard input from /dev/null and the given output descriptors; a new session when
+// `ownSession`.
+pid_t start(const std::string& program, const std::vector<std::string>& arguments, int standardOutput,
+            int standardError, bool ownSession) {
     posix_spawn_file_actions_t actions;
     check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
     struct ActionsGuard {
@@ -52,6 +52,14 @@ ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<s
     check(posix_spawn_file_actions_adddup2(&actions, standardError, STDERR_FILENO), "adddup2");
     // Close-on-exec covers only our own descriptors; whoever launched us may have leaked others.
     check(posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1), "addclosefrom");
+    posix_spawnattr_t attributes;
+    check(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
+    struct AttributesGuard {
+        posix_spawnattr_t* attributes;
+        ~AttributesGuard() { posix_spawnattr_destroy(attributes); }
+    } attributesGuard{&attributes};
+    if (ownSession)
+        check(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID), "posix_spawnattr_setflags");
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -61,9 +69,20 @@ ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<s
     std::vector<char*> environment = cleanedEnvironment();
 
     pid_t pid = -1;
-    check(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data()),
+    check(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environment.data()),
           ("cannot start " + program).c_str());
-    return ChildProcess(pid);
+    return pid;
+}
+
+} // namespace
+
+ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
+                                 int standardOutput, int standardError) {
+    return ChildProcess(start(program, arguments, standardOutput, standardError, false));
+}
+
+void startDetachedProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    start(program, arguments, STDOUT_FILENO, STDERR_FILENO, true);
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept

@@ -58,4 +58,9 @@ private:
     bool reaped_ = false;
 };
 
+// Starts program with arguments in a session of its own and does not wait for it, so it outlives this
+// process and no hang-up of this session reaches it. Standard input is /dev/null, standard output and error
+// are this process's; arguments are raw bytes. Throws std::system_error when the launch fails.
+void startDetachedProgram(const std::string& program, const std::vector<std::string>& arguments);
+
 } // namespace tonwick

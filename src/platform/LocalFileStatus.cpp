@@ -33,7 +33,9 @@ FileStatus statusOf(const struct stat& status) {
     const auto referenceSeconds = static_cast<qint64>(Timestamp::referenceDateUnixSeconds);
     const Timestamp modified{static_cast<double>(status.st_mtim.tv_sec - referenceSeconds) +
                              static_cast<double>(status.st_mtim.tv_nsec) / 1e9};
-    return {kindOf(status.st_mode), {static_cast<qint64>(status.st_size), modified}};
+    return {kindOf(status.st_mode),
+            {static_cast<qint64>(status.st_size), modified},
+            status.st_uid == ::geteuid()};
 }
 
 } // namespace

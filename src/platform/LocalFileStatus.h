@@ -17,6 +17,8 @@ struct FileStatus {
 
     Kind kind = Kind::other;
     LocalFileStamp stamp;
+    // Whether the entry belongs to this process's user.
+    bool ownedByUser = false;
 
     bool isRegularFile() const { return kind == Kind::regularFile; }
     bool isFolder() const { return kind == Kind::folder; }

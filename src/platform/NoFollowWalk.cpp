@@ -92,6 +92,7 @@ void walkFolder(const FileDescriptor& folder, const QByteArray& absolutePath, co
         entry.path = relativePath.isEmpty() ? name : relativePath + '/' + name;
         entry.kind = kindOf(seen.st_mode);
         entry.ownerExecutable = (seen.st_mode & S_IXUSR) != 0;
+        entry.permissions = seen.st_mode & 07777;
         entry.setID = (seen.st_mode & (S_ISUID | S_ISGID)) != 0;
         entry.size = static_cast<qint64>(seen.st_size);
         entry.linkCount = static_cast<quint64>(seen.st_nlink);

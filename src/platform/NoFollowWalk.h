@@ -17,6 +17,8 @@ struct WalkedEntry {
     QByteArray path;
     Kind kind = Kind::other;
     bool ownerExecutable = false;
+    // The permission bits, set-id and sticky bits included (st_mode & 07777).
+    unsigned permissions = 0;
     // Set-user-id or set-group-id.
     bool setID = false;
     qint64 size = 0;

@@ -82,7 +82,8 @@ TEST(AppUpdateEndToEnd, AnAcceptedReleaseIsDownloadedVerifiedAndHandedToTheSwapS
                                  network.applyTo(HttpProfile::releaseDownload(allowRedirect)), {}, trust,
                                  std::move(token));
     };
-    const InstalledApp running{QUrl::fromLocalFile(installed), identifier, standIn.processID()};
+    const InstalledApp running{QUrl::fromLocalFile(installed), identifier, standIn.processID(),
+                               test::exchangeHelper()};
     setup.scheduleUpdate = [trust = key.trust, running](const QorvelPreparedApp& update,
                                                         const AppUpdate::CanRestart& shouldSchedule) {
         scheduleSelfUpdate(update, true, true, shouldSchedule, trust, running);

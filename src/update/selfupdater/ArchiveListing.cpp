@@ -2,21 +2,17 @@
 
 #include "update/selfupdater/SelfUpdaterErrors.h"
 
-#include <QList>
-
 #include <algorithm>
 
 namespace tonwick::QorvelSelfUpdater {
 namespace {
 
 bool isHarmlessName(const QByteArray& name) {
-    if (name.startsWith('/'))
-        return false;
     const bool hasForbiddenByte = std::ranges::any_of(name, [](char byte) {
         const auto value = static_cast<unsigned char>(byte);
         return value == '\\' || value < 0x20 || value == 0x7f;
     });
-    return !hasForbiddenByte && !name.split('/').contains("..");
+    return !hasForbiddenByte && isPlainRelativeName(name);
 }
 
 } // namespace

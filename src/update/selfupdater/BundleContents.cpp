@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 
@@ -46,6 +48,8 @@ public:
             throw SealError(quoted(path) + " is a device, FIFO or socket");
         if (entry.setID)
             throw SealError(quoted(path) + " has a set-user-id or set-group-id bit");
+        if (entry.kind != WalkedEntry::Kind::symbolicLink && (entry.permissions & (S_IWGRP | S_IWOTH)))
+            throw SealError(quoted(path) + " is writable by its group or by others");
         if (entry.kind == WalkedEntry::Kind::regularFile && entry.linkCount > 1)
             throw SealError(quoted(path) + " is a hard link");
         if (path == sealFolder) {
@@ -62,9 +66,11 @@ public:
         switch (entry.kind) {
         case WalkedEntry::Kind::folder:
             item.type = SealedItem::Type::folder;
+            item.mode = static_cast<int>(entry.permissions);
             break;
         case WalkedEntry::Kind::regularFile:
             item.type = SealedItem::Type::file;
+            item.mode = static_cast<int>(entry.permissions);
             item.size = entry.size;
             item.sha256 = sha256OfOpenFile(contents, childPath(root_, path)).toHex();
             item.executable = entry.ownerExecutable;

@@ -25,7 +25,8 @@ struct BundleContents {
 };
 
 // Walks the bundle at root without following any link and hashes every file. Throws SealError for what no
-// sealed bundle may hold: devices, FIFOs, sockets, set-id bits, hard links, names that are not UTF-8, links
+// sealed bundle may hold: devices, FIFOs, sockets, set-id bits, files or folders writable by their group or
+// by others, hard links, names that are not UTF-8, links
 // that do not stay inside the bundle, anything in the seal folder but the two seal files, seal files over
 // their size. File-system errors propagate (root that is a link or no folder included).
 BundleContents scanBundle(const QByteArray& root);

@@ -8,10 +8,10 @@
 namespace tonwick::QorvelSelfUpdater {
 
 // Writes `text` atomically as UTF-8 to scriptPath and starts "/bin/sh" with scriptPath and the arguments,
-// in a session of its own; standard streams, working folder and environment are inherited. When it cannot
-// be started, the script file is removed again. Throws std::filesystem::filesystem_error when the script
-// cannot be written, std::invalid_argument for a path that is not UTF-8 (a program's arguments pass as
-// text) and std::runtime_error when the shell cannot be started.
+// in a session of its own; standard output and error, working folder and environment are inherited, and the
+// paths pass as the raw bytes they are. When it cannot be started, the script file is removed again. Throws
+// std::filesystem::filesystem_error when the script cannot be written and std::system_error when the shell
+// cannot be started.
 void startDetachedScript(const QByteArray& scriptPath, const QString& text,
                          const QList<QByteArray>& arguments);
 

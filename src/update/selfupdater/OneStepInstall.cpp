@@ -5,8 +5,10 @@
 #include "platform/LocalFileStatus.h"
 #include "platform/LocalFolder.h"
 #include "platform/LocalPath.h"
+#include "platform/TreeCopy.h"
 #include "platform/ZipArchive.h"
 #include "update/selfupdater/ArchiveChecksum.h"
+#include "update/selfupdater/ArchiveListing.h"
 #include "update/selfupdater/BundleIdentity.h"
 #include "update/selfupdater/BundleSignature.h"
 #include "update/selfupdater/DetachedScript.h"
@@ -93,7 +95,7 @@ struct Unpacking {
         if (!createNewPrivateFolder(unpacked))
             throwFileError("cannot create the folder", unpacked, EEXIST);
         try {
-            extractZipArchive(archive.get(), unpacked);
+            extractZipArchive(archive.get(), unpacked, updateArchiveLimits);
         } catch (const ZipArchiveError&) {
             throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::unpack);
         }
@@ -143,6 +145,7 @@ QCoro::Task<> install(QString version, QUrl downloadURL, std::optional<QString> 
     arguments.prepend(bundle);
     const QString script =
         swapScript(installed.processID, relaunchLine(reopening, true), SwapFolder::workFolder);
+    copyTree(installed.exchangeHelper, childPath(folder.path(), exchangeHelperName));
     startDetachedScript(folder.path() + ".sh", script, arguments);
     folder.keep();
 }

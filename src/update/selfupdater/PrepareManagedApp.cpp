@@ -56,10 +56,10 @@ struct Unpacking {
 
         const QByteArray unpacked = childPath(folder, "unpacked");
         try {
-            verifyArchiveListing(listZipArchive(archive.get()));
+            verifyArchiveListing(listZipArchive(archive.get(), updateArchiveLimits));
             if (!createNewPrivateFolder(unpacked))
                 throwFileError("cannot create the folder", unpacked, EEXIST);
-            extractZipArchive(archive.get(), unpacked);
+            extractZipArchive(archive.get(), unpacked, updateArchiveLimits);
         } catch (const ZipArchiveError&) {
             refuseArchive();
         }

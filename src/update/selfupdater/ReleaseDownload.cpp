@@ -3,23 +3,20 @@
 #include "platform/Cancellation.h"
 #include "platform/HttpClient.h"
 #include "platform/LocalFile.h"
+#include "update/selfupdater/DownloadFile.h"
 #include "update/selfupdater/PrepareManagedApp.h"
 #include "update/selfupdater/ReleaseTrust.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 namespace tonwick::QorvelSelfUpdater {
 
 QCoro::Task<> downloadRelease(QUrl url, QByteArray destination, HttpProfile session,
                               std::function<void(double)> progress, std::stop_token token) {
-    QFile sink(QFile::decodeName(destination));
-    if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throwFileError("cannot create the download", destination, EEXIST);
+    DownloadFile sink(destination);
     session.redirects = HttpProfile::Redirects::checkedPerHop;
     session.allowRedirect = allowRedirect;
     session.maximumRedirects = 5;
@@ -32,13 +29,18 @@ QCoro::Task<> downloadRelease(QUrl url, QByteArray destination, HttpProfile sess
             if (total > 0)
                 progress(std::min(1.0, static_cast<double>(received) / static_cast<double>(total)));
         };
-    const HttpResponse response = co_await client.send(std::move(request), token);
+    std::optional<HttpResponse> response;
+    try {
+        response = co_await client.send(std::move(request), token);
+    } catch (const std::runtime_error&) {
+        // A full disk, not the transport, ended the download.
+        sink.rethrowWriteFailure();
+        throw;
+    }
     throwIfCancelled(token);
-    if (response.status != 200 || !isTrustedReleaseURL(response.url))
+    if (response->status != 200 || !isTrustedReleaseURL(response->url))
         throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::download);
-    if (!sink.flush())
-        throw std::runtime_error("cannot write the download: " + sink.errorString().toStdString());
-    sink.close();
+    sink.finish();
 }
 
 } // namespace tonwick::QorvelSelfUpdater

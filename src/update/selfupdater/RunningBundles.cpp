@@ -24,9 +24,10 @@ bool liesInBundleOf(QByteArray program, const QString& bundleID) {
 
 } // namespace
 
-bool isApplicationRunning(const QString& bundleID) {
-    for (const QByteArray& program : runningProgramPaths()) {
-        if (liesInBundleOf(program, bundleID))
+bool isApplicationRunning(const QString& bundleID, qint64 exceptProcessID) {
+    for (const RunningProcess& process : runningProcesses()) {
+        if (process.processID != exceptProcessID && !process.program.isEmpty() &&
+            liesInBundleOf(process.program, bundleID))
             return true;
     }
     return false;

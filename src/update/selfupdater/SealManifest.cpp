@@ -33,8 +33,10 @@ json::Json SealedItem::toJson() const {
     json::write(json, "type", QString::fromLatin1(typeName(type)));
     switch (type) {
     case Type::folder:
+        json::write(json, "mode", mode);
         break;
     case Type::file:
+        json::write(json, "mode", mode);
         json::write(json, "size", size);
         json::write(json, "sha256", QString::fromLatin1(sha256));
         json::write(json, "executable", executable);
@@ -53,8 +55,10 @@ SealedItem SealedItem::fromJson(const json::Json& json) {
     item.type = typeNamed(json::read<QString>(json, "type"), json.at("type"));
     switch (item.type) {
     case Type::folder:
+        item.mode = json::read<int>(json, "mode");
         break;
     case Type::file:
+        item.mode = json::read<int>(json, "mode");
         item.size = json::read<qint64>(json, "size");
         item.sha256 = json::read<QString>(json, "sha256").toLatin1();
         item.executable = json::read<bool>(json, "executable");

@@ -17,9 +17,12 @@ struct SealedItem {
     // Relative to the bundle, "/" between components; UTF-8.
     QByteArray path;
     Type type = Type::file;
+    // Files and folders: the permission bits (never set-id, sticky, group- or world-writable).
+    int mode = 0;
     // Files only.
     qint64 size = 0;
     QByteArray sha256;
+    // The owner-execute bit of `mode`, kept for readers of the manifest that know no modes.
     bool executable = false;
     // Links only: the target as written.
     QByteArray target;

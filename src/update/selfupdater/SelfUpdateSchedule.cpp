@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/Cancellation.h"
 #include "platform/LocalPath.h"
+#include "platform/TreeCopy.h"
 #include "update/selfupdater/BundleIdentity.h"
 #include "update/selfupdater/BundleSignature.h"
 #include "update/selfupdater/DetachedScript.h"
@@ -14,13 +15,15 @@
 #include "update/selfupdater/UpdateFolderLayout.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 namespace tonwick::QorvelSelfUpdater {
 
 InstalledApp InstalledApp::running() {
-    return {fileUrlFromPathBytes(QFile::encodeName(Bundle::main().root())), runningBundleIdentifier(),
-            QCoreApplication::applicationPid()};
+    // Found afresh: the start-up clearing may have just moved the bundle back into place.
+    const Bundle bundle = Bundle::running();
+    return {fileUrlFromPathBytes(bundle.rootPath()), bundle.infoString("CFBundleIdentifier"),
+            QCoreApplication::applicationPid(),
+            bundle.rootPath() + "/Contents/Helpers/" + exchangeHelperName};
 }
 
 void scheduleSelfUpdate(const QorvelPreparedApp& update, bool relaunch, bool activateOnRelaunch,
@@ -42,6 +45,7 @@ void scheduleSelfUpdate(const QorvelPreparedApp& update, bool relaunch, bool act
                                   QByteArray::number(installed.processID) + ".sh";
     const QString text = swapScript(installed.processID,
                                     relaunch ? relaunchLine(std::nullopt, activateOnRelaunch) : QString());
+    copyTree(installed.exchangeHelper, childPath(localPathBytes(update.directory), exchangeHelperName));
     startDetachedScript(childPath(UpdateFolder::location(), scriptName), text,
                         {localPathBytes(update.app), bundle});
 }

@@ -19,6 +19,8 @@ struct InstalledApp {
     QUrl bundle;
     std::optional<QString> bundleID;
     qint64 processID = 0;
+    // The swap's exchange program of this copy, which the update folder receives before the script starts.
+    QByteArray exchangeHelper;
 
     // This process and the bundle it runs from.
     static InstalledApp running();
@@ -30,10 +32,11 @@ struct InstalledApp {
 // - the prepared bundle carries that identifier and a seal by a key `trust` holds for defaultTeamID
 //   (badSignature), and its version is update.version (wrongApp);
 // - shouldSchedule() (false: CancellationError).
-// Then writes the swap script "<update folder name>-<process id>.sh" into the temporary folder and starts it
+// Then copies the installed copy's exchange program into the update folder, writes the swap script
+// "<update folder name>-<process id>.sh" into the temporary folder and starts it
 // with the prepared bundle as "$1" and the installed bundle as "$2"; with `relaunch`, the script starts the
 // application again when it is done. An update that does not lie in its update folder throws
-// std::invalid_argument; write and launch failures pass through (see startDetachedScript).
+// std::invalid_argument; copy, write and launch failures pass through (see startDetachedScript).
 void scheduleSelfUpdate(const QorvelPreparedApp& update, bool relaunch, bool activateOnRelaunch,
                         const std::function<bool()>& shouldSchedule,
                         const SealTrust& trust = SealTrust::builtIn(),

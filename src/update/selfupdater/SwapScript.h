@@ -1,8 +1,9 @@
 #pragma once
 // The swap script: a /bin/sh script that waits for the application's process to end, swaps the new bundle
-// ("$1") in at the installed bundle's path ("$2") with a backup and a restore on failure, relaunches the
-// application and deletes the update folder and itself. Only the process id is written into its text;
-// every path reaches it as an argument, and every tool is named by its absolute path.
+// ("$1") in at the installed bundle's path ("$2") in one exchange (two renames with a restore where the file
+// system cannot exchange), relaunches the application and deletes the update folder and itself. Only the
+// process id is written into its text; every path reaches it as an argument, and every tool is named by its
+// absolute path.
 
 #include <QString>
 #include <QUrl>
@@ -11,22 +12,33 @@
 
 namespace tonwick::QorvelSelfUpdater {
 
-// The swap itself. "$2" is replaced only while no backup "$2.bak" exists; the copy is staged beside it, so
-// on the same volume, and the installed path is never left empty.
+// The program the swap runs, copied from the running bundle's Contents/Helpers into the folder two levels
+// above "$1" before the application quits.
+inline constexpr char exchangeHelperName[] = "tonwick-exchange";
+
+// The swap itself. "$2" is replaced only while no backup "$2.bak" exists. The copy is staged beside it, so
+// on the same volume, flushed to the disk, and swapped in by one exchange of the two entries, so the
+// installed path is never empty; only where the file system cannot exchange entries (status 3) does it take
+// two renames with a restore. Termination, hang-up and interrupt signals are ignored while it runs.
 inline constexpr char replacementCommands[] =
-    R"sh(if [ -d "$2" ] && [ ! -e "$2.bak" ] && [ ! -L "$2.bak" ]; then
+    R"sh(trap '' TERM HUP INT
+if [ -d "$2" ] && [ ! -e "$2.bak" ] && [ ! -L "$2.bak" ]; then
   stage="$(/bin/mktemp -d -- "$2.stage.XXXXXX")"
   if [ -n "$stage" ]; then
-    if /bin/cp -a -T -- "$1" "$stage/app" 2>/dev/null && /bin/mv -T -- "$2" "$2.bak" 2>/dev/null; then
-      if /bin/mv -T -- "$stage/app" "$2" 2>/dev/null; then
-        /bin/rm -rf -- "$2.bak"
-      else
-        /bin/mv -T -- "$2.bak" "$2" 2>/dev/null
+    if /bin/cp -a -T -- "$1" "$stage/app" 2>/dev/null && /bin/sync -f -- "$stage/app" 2>/dev/null; then
+      "$update_root/tonwick-exchange" "$stage/app" "$2" 2>/dev/null; exchange=$?
+      if [ "$exchange" -eq 3 ] && /bin/mv -T -- "$2" "$2.bak" 2>/dev/null; then
+        if /bin/mv -T -- "$stage/app" "$2" 2>/dev/null; then
+          /bin/rm -rf -- "$2.bak"
+        else
+          /bin/mv -T -- "$2.bak" "$2" 2>/dev/null
+        fi
       fi
     fi
     /bin/rm -rf -- "$stage"
   fi
-fi)sh";
+fi
+trap - TERM HUP INT)sh";
 
 // The line that starts the application of the bundle "$2" in a session of its own, with the absolute
 // path of `document` ("$3") as its argument when one is given. Linux has no way to start a program behind

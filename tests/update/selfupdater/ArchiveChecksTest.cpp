@@ -22,18 +22,32 @@ namespace {
 std::vector<ZipEntry> entriesNamed(std::initializer_list<QByteArray> names) {
     std::vector<ZipEntry> entries;
     for (const QByteArray& name : names)
-        entries.push_back({name, ZipEntry::Kind::regularFile, {}});
+        entries.push_back({name, ZipEntry::Kind::regularFile, {}, std::nullopt});
     return entries;
 }
 
 TEST(ArchiveListing, RefusesNamesThatCouldLeaveOrHideFromTheFolder) {
     EXPECT_NO_THROW(verifyArchiveListing(entriesNamed(
-        {"Tonwick.app/", "Tonwick.app/Contents/a..b", "Tonwick.app//Contents/..x", "Tonwick.app/.hidden"})));
+        {"Tonwick.app/", "Tonwick.app/Contents/a..b", "Tonwick.app/Contents/..x", "Tonwick.app/.hidden"})));
     const QByteArray refused[] = {
-        "/Tonwick.app/x",          "../Tonwick.app/x", "Tonwick.app/../../x",
-        "Tonwick.app/Contents/..", "Tonwick.app\\x",   "Tonwick.app/a\rb",
-        "Tonwick.app/a\nb",        "Tonwick.app/a\tb", QByteArray("Tonwick.app/a\0b", 15),
+        "/Tonwick.app/x",
+        "../Tonwick.app/x",
+        "Tonwick.app/../../x",
+        "Tonwick.app/Contents/..",
+        "Tonwick.app\\x",
+        "Tonwick.app/a\rb",
+        "Tonwick.app/a\nb",
+        "Tonwick.app/a\tb",
+        QByteArray("Tonwick.app/a\0b", 15),
         "Tonwick.app/\x7f",
+        ".",
+        "./",
+        "Tonwick.app/./x",
+        "Tonwick.app/.",
+        "Tonwick.app//x",
+        "Tonwick.app//",
+        "",
+        "/",
     };
     for (const QByteArray& name : refused) {
         try {

@@ -77,7 +77,8 @@ TEST_F(BundleSeal, ASealedBundlePassesBothChecks) {
     EXPECT_EQ(manifest.bundleIdentifier, bundleID);
     EXPECT_EQ(manifest.teamID, test::testTeamID);
     EXPECT_EQ(manifest.version, "2.0");
-    const SealedItem link{"Contents/Helpers/tool", SealedItem::Type::link, 0, {}, false, "../Libraries/tool"};
+    const SealedItem link{"Contents/Helpers/tool", SealedItem::Type::link, 0, 0, {}, false,
+                          "../Libraries/tool"};
     EXPECT_NE(std::ranges::find(manifest.items, link), manifest.items.end());
 }
 
@@ -115,6 +116,22 @@ TEST_F(BundleSeal, AnyChangeToTheBundleBreaksTheSeal) {
                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
          },
          "\"Contents/Info.plist\" differs"},
+        {"read bit of others cleared",
+         [&] { QFile::setPermissions(contents + "/Info.plist", QFile::ReadOwner | QFile::WriteOwner); },
+         "\"Contents/Info.plist\" differs"},
+        {"world-writable file",
+         [&] {
+             QFile::setPermissions(contents + "/Info.plist", QFile::ReadOwner | QFile::WriteOwner |
+                                                                 QFile::ReadOther | QFile::WriteOther);
+         },
+         "\"Contents/Info.plist\" is writable by its group or by others"},
+        {"group-writable folder",
+         [&] {
+             QFile::setPermissions(contents + "/Resources", QFile::ReadOwner | QFile::WriteOwner |
+                                                                QFile::ExeOwner | QFile::ReadGroup |
+                                                                QFile::WriteGroup | QFile::ExeGroup);
+         },
+         "\"Contents/Resources\" is writable by its group or by others"},
         {"link retargeted inside", [&] { replaceLink(contents + "/Helpers/tool", "../MacOS/Tonwick"); },
          "\"Contents/Helpers/tool\" differs"},
         {"link replaced by the file it named",

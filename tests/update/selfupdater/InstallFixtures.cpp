@@ -73,6 +73,10 @@ QorvelPreparedApp writePreparedUpdate(const QString& temporaryFolder, const QStr
             identifier, version};
 }
 
+QByteArray exchangeHelper() {
+    return TONWICK_EXCHANGE_HELPER;
+}
+
 qint64 endedProcessID() {
     ChildProcess ended = ChildProcess::spawn("/bin/true", {}, STDERR_FILENO, STDERR_FILENO);
     ended.reap();

@@ -38,6 +38,9 @@ QorvelPreparedApp writePreparedUpdate(const QString& temporaryFolder, const QStr
                                       const QString& identifier, const QString& version,
                                       const QorvelSelfUpdater::Ed25519PrivateKey* key);
 
+// The built exchange program of the swap, which an installed copy hands to its swap script.
+QByteArray exchangeHelper();
+
 // The id of a process that has ended and been reaped.
 qint64 endedProcessID();
 

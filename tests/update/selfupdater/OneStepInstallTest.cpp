@@ -42,7 +42,7 @@ class OneStepInstall : public ::testing::Test {
 public:
     void SetUp() override {
         test::writeRecordingBundle(installed, identifier, "1.0");
-        running = {urlOf(installed), identifier, test::endedProcessID()};
+        running = {urlOf(installed), identifier, test::endedProcessID(), test::exchangeHelper()};
     }
     void TearDown() override {
         test::emptyTemporaryFolder();
@@ -175,6 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoZipArchive",
                 [](OneStepInstall& f) {
                     f.rig.server.enqueue(ScriptedAnswer::respond(200, {}, "not a zip archive"));
+                },
+                messageOf(QorvelSelfUpdaterError::unpack)},
+        Refusal{"DotEntryLinkingToASealedBundle",
+                [](OneStepInstall& f) {
+                    const QString elsewhere = f.fixtures + "/elsewhere";
+                    test::writeRecordingBundle(elsewhere + "/Tonwick.app", f.identifier, "2.0");
+                    sealBundle(QFile::encodeName(elsewhere + "/Tonwick.app"), f.sealKey.key, teamID);
+                    test::ZipWriter writer;
+                    writer.addLink(".", QFile::encodeName(elsewhere));
+                    f.rig.server.enqueue(ScriptedAnswer::respond(200, {}, writer.finish()));
                 },
                 messageOf(QorvelSelfUpdaterError::unpack)},
         Refusal{"NoBundleInside",

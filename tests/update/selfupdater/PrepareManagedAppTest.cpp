@@ -1,6 +1,7 @@
 #include "update/selfupdater/PrepareManagedApp.h"
 
 #include "BundleFixtures.h"
+#include "InstallFixtures.h"
 #include "SealFixtures.h"
 #include "platform/Cancellation.h"
 #include "platform/Digest.h"
@@ -21,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace tonwick::QorvelSelfUpdater {
@@ -252,6 +254,17 @@ TEST_F(PrepareManagedApp, RefusesUnsafeArchives) {
         {"file not in the seal",
          withBundle([](test::ZipWriter& w) { w.addFile("Tonwick.app/Contents/extra", "x"); })},
         {"unsealed bundle", [](test::ZipWriter& w) { w.addFile("Tonwick.app/Contents/Info.plist", "x"); }},
+        {"dot entry linking to a folder with a sealed bundle",
+         [&](test::ZipWriter& w) { w.addLink(".", QFile::encodeName(fixtures + "/sealed")); }},
+        {"dot entry that is a file", withBundle([](test::ZipWriter& w) { w.addFile(".", "x"); })},
+        {"dot entry that is a folder", withBundle([](test::ZipWriter& w) { w.addFolder("./"); })},
+        {"dot component", withBundle([](test::ZipWriter& w) { w.addFile("Tonwick.app/./Contents/x", "x"); })},
+        {"empty component",
+         withBundle([](test::ZipWriter& w) { w.addFile("Tonwick.app//Contents/x", "x"); })},
+        {"more entries than an update may hold", withBundle([](test::ZipWriter& w) {
+             for (int index = 0; index < 20'000; ++index)
+                 w.addFile("Tonwick.app/Contents/Resources/" + QByteArray::number(index), {});
+         })},
     };
     for (const Case& c : cases) {
         test::ZipWriter writer;
@@ -263,10 +276,63 @@ TEST_F(PrepareManagedApp, RefusesUnsafeArchives) {
     }
     EXPECT_FALSE(QFileInfo::exists("/tmp/escaped"));
     EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/escaped"));
+    EXPECT_NO_THROW(checkBundleSeal(QFile::encodeName(sealed), std::nullopt));
 
     rig.server.enqueue(ScriptedAnswer::respond(200, {}, "not a zip archive"));
     EXPECT_EQ(caseOf<QorvelManagedInstallError>(prepare(checksumOf("not a zip archive").toLatin1())),
               QorvelManagedInstallError::unsafeArchive);
+}
+
+// A small file system of its own as the temporary folder while the object lives.
+class FullTemporaryFolder {
+public:
+    explicit FullTemporaryFolder(const QString& mountPoint)
+        : mountPoint_(mountPoint)
+        , previous_(qgetenv("TMPDIR")) {
+        EXPECT_TRUE(QDir().mkpath(mountPoint));
+        mounted_ = test::runProgram("/usr/bin/mount", {"-t", "tmpfs", "-o", "size=4m,mode=0700", "tmpfs",
+                                                       QFile::encodeName(mountPoint).toStdString()});
+        EXPECT_TRUE(mounted_);
+        qputenv("TMPDIR", QFile::encodeName(mountPoint));
+    }
+    ~FullTemporaryFolder() {
+        qputenv("TMPDIR", previous_);
+        if (mounted_) {
+            EXPECT_TRUE(test::runProgram("/usr/bin/umount", {QFile::encodeName(mountPoint_).toStdString()}));
+        }
+        QDir().rmdir(mountPoint_);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QString mountPoint_;
+    QByteArray previous_;
+    bool mounted_ = false;
+};
+
+TEST_F(PrepareManagedApp, AFullDiskFailsWithTheFileSystemsErrorAndLeavesNothing) {
+    // The 3 MB archive fits the 4 MB file system, but not unpacked beside it; the 5 MB one not at all.
+    const struct {
+        int megabytes;
+        const char* failedPath;
+    } cases[] = {{3, "/unpacked/Tonwick.app/"}, {5, "/release.zip"}};
+    for (const auto& c : cases) {
+        const QByteArray archive = sealedArchive([&](const QString& bundle) {
+            test::writeBundleFile(bundle, "Contents/Resources/large", QByteArray(c.megabytes << 20, 'x'));
+        });
+        const FullTemporaryFolder temporary(fixtures + "/full");
+        ASSERT_TRUE(temporary.mounted());
+        const auto outcome = prepareServed(archive);
+        const auto* error = outcome.errorAs<std::filesystem::filesystem_error>();
+        ASSERT_NE(error, nullptr) << test::thrownBy([&] {
+            if (outcome.error)
+                std::rethrow_exception(outcome.error);
+        });
+        const std::string message = error->what();
+        EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.failedPath), std::string::npos) << message;
+        EXPECT_TRUE(test::folderEntries(fixtures + "/full").isEmpty());
+    }
 }
 
 TEST_F(PrepareManagedApp, RefusesBundlesThatAreNotThisReleaseOfTheApplication) {

@@ -44,7 +44,8 @@ struct Scheduling {
         test::writeRecordingBundle(installedBundle, identifier, "1.0");
         update =
             test::writePreparedUpdate(test::temporaryFolder(), "Tonwick.app", identifier, "2.0", &key.key);
-        installed = {fileUrlFromPathBytes(QFile::encodeName(installedBundle)), identifier, 0};
+        installed = {fileUrlFromPathBytes(QFile::encodeName(installedBundle)), identifier, 0,
+                     test::exchangeHelper()};
     }
 
     // The installed copy at another place instead.

@@ -2,6 +2,7 @@
 #include "InstallFixtures.h"
 #include "platform/LocalFile.h"
 #include "platform/LocalPath.h"
+#include "platform/TreeCopy.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -35,8 +36,9 @@ struct Swap {
     QString updateFolder() const { return QFile::decodeName(localPathBytes(update.directory)); }
     QString script() const { return updateFolder() + "-1.sh"; }
 
-    // Writes the script for a process that has ended.
+    // Writes the script for a process that has ended, with the exchange program in the update folder.
     void writeScript(const QString& relaunch) const {
+        copyTree(test::exchangeHelper(), QFile::encodeName(updateFolder() + "/tonwick-exchange"));
         writeFileAtomically(QFile::encodeName(script()),
                             swapScript(test::endedProcessID(), relaunch).toUtf8());
     }
