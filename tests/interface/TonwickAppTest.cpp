@@ -5,6 +5,7 @@
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"
 #include "interface/catalogue/ReportTables.h"
+#include "platform/Bundle.h"
 #include "publishing/views/ConnectionSettings.h"
 #include "reports/ReportStorage.h"
 #include "support/Screenshot.h"
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -60,6 +62,31 @@ TEST(TonwickAppTest, SettingsOpenOnTheRipFolderTabAtItsSize) {
     EXPECT_TRUE(tabs->isTabEnabled(2));
     EXPECT_EQ(tabs->currentWidget()->size(), QSize(505, 282));
     EXPECT_EQ(app.settingsWindow().width(), 505);
+}
+
+TEST(TonwickAppTest, TheAboutBoxNamesTheBundlesVersionAndTheMakerAndFitsItsTitle) {
+    AppUpdate::Setup setup;
+    setup.bundle = Bundle(test::buildFolder() + "/Tonwick.app");
+    const QString version = setup.bundle.infoString("CFBundleShortVersionString").value_or("");
+    ASSERT_FALSE(version.isEmpty());
+    TonwickApp app(std::move(setup));
+    app.window().show();
+    test::part<QAction>(app.window(), "aboutMenuItem")->trigger();
+    auto* box = test::part<QMessageBox>(app.window(), "aboutBox");
+    ASSERT_TRUE(box);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), "About Tonwick");
+    EXPECT_EQ(box->text(), "Tonwick");
+    EXPECT_EQ(box->informativeText(), "Version " + version + "\nMade by Qorvel");
+    EXPECT_FALSE(box->iconPixmap().isNull());
+    // The title bar shows the title with the application's name in a bold font, beside its buttons.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QString title = box->windowTitle() + " — " + QGuiApplication::applicationDisplayName();
+    EXPECT_GE(box->width(), QFontMetrics(titleFont).horizontalAdvance(title) + 3 * 32);
+    test::saveScreenshot(*box, QStringLiteral("about-box"));
+    box->accept();
 }
 
 // Activates the widget's window and gives the widget focus; activation arrives from the platform later.
@@ -126,6 +153,42 @@ TEST(TonwickAppTest, MenuShortcutsWorkWhateverWidgetHasFocus) {
             app.settingsWindow().hide();
         }
     }
+}
+
+TEST(TonwickAppTest, EscapeAndTheCloseKeyCloseTheSettingsWhateverInsideHasFocus) {
+    TonwickApp app;
+    app.window().show();
+    ASSERT_TRUE(test::waitUntil([&] { return !app.model().loading(); }));
+    QWidget& settings = app.settingsWindow();
+    auto* tabs = settings.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    struct Target {
+        const char* name;
+        int tab;
+        std::function<QWidget*()> widget;
+    };
+    const Target targets[] = {
+        {"rip-folder button", 0, [&] { return test::part<QPushButton>(settings, "chooseButton"); }},
+        {"publishing key field", 1, [&] { return tabs->widget(1)->findChild<QLineEdit*>(); }},
+        {"tab bar", 2, [&] { return tabs->tabBar(); }},
+    };
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        for (const Target& target : targets) {
+            const std::string name = target.name + (" with " + key.toString().toStdString());
+            app.showSettings();
+            tabs->setCurrentIndex(target.tab);
+            QWidget* focused = target.widget();
+            ASSERT_TRUE(focused) << name;
+            ASSERT_TRUE(focusOn(focused)) << name;
+            QTest::keySequence(focused, key);
+            EXPECT_FALSE(settings.isVisible()) << name;
+            EXPECT_TRUE(app.window().isVisible()) << name;
+            settings.hide();
+        }
+    }
+    // Reopened, it is on the tab chosen last.
+    app.showSettings();
+    EXPECT_EQ(app.settingsTab(), TonwickSettingsTab::updates);
 }
 
 TEST(TonwickAppTest, SettingsOpenCentredOverTheCatalogueWindowAndTheirFolderPanelOverThem) {
