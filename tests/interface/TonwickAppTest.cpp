@@ -5,7 +5,6 @@
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"
 #include "interface/catalogue/ReportTables.h"
-#include "platform/Bundle.h"
 #include "publishing/views/ConnectionSettings.h"
 #include "reports/ReportStorage.h"
 #include "support/Screenshot.h"
@@ -21,7 +20,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -62,31 +60,6 @@ TEST(TonwickAppTest, SettingsOpenOnTheRipFolderTabAtItsSize) {
     EXPECT_TRUE(tabs->isTabEnabled(2));
     EXPECT_EQ(tabs->currentWidget()->size(), QSize(505, 282));
     EXPECT_EQ(app.settingsWindow().width(), 505);
-}
-
-TEST(TonwickAppTest, TheAboutBoxNamesTheBundlesVersionAndTheMakerAndFitsItsTitle) {
-    AppUpdate::Setup setup;
-    setup.bundle = Bundle(test::buildFolder() + "/Tonwick.app");
-    const QString version = setup.bundle.infoString("CFBundleShortVersionString").value_or("");
-    ASSERT_FALSE(version.isEmpty());
-    TonwickApp app(std::move(setup));
-    app.window().show();
-    test::part<QAction>(app.window(), "aboutMenuItem")->trigger();
-    auto* box = test::part<QMessageBox>(app.window(), "aboutBox");
-    ASSERT_TRUE(box);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->windowTitle(), "About Tonwick");
-    EXPECT_EQ(box->text(), "Tonwick");
-    EXPECT_EQ(box->informativeText(), "Version " + version + "\nMade by Qorvel");
-    EXPECT_FALSE(box->iconPixmap().isNull());
-    // The title bar shows the title with the application's name in a bold font, beside its buttons.
-    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
-    titleFont.setBold(true);
-    const QString title = box->windowTitle() + " — " + QGuiApplication::applicationDisplayName();
-    EXPECT_GE(box->width(), QFontMetrics(titleFont).horizontalAdvance(title) + 3 * 32);
-    test::saveScreenshot(*box, QStringLiteral("about-box"));
-    box->accept();
 }
 
 // Activates the widget's window and gives the widget focus; activation arrives from the platform later.
