@@ -1,7 +1,7 @@
 #pragma once
 // A picker whose closed face shortens the chosen entry with "…" at its end when it does not fit, instead of
 // cutting it off mid-word, and shows the whole entry as its tool tip. Its width follows the layout rather
-// than its longest entry; the open list still shows every entry whole.
+// than its longest entry; the open list is as wide as its entries need, up to the screen's width.
 
 #include <QComboBox>
 
