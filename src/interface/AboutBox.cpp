@@ -8,7 +8,7 @@
 
 namespace tonwick {
 
-QMessageBox* openAboutBox(const QString& version, QWidget* window) {
+void openAboutBox(const QString& version, QWidget* window) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Tonwick"),
                                 QStringLiteral("Tonwick"), QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("aboutBox"));
@@ -22,7 +22,6 @@ QMessageBox* openAboutBox(const QString& version, QWidget* window) {
     box->setWindowModality(Qt::WindowModal);
     fitAlertToTexts(*box);
     box->open();
-    return box;
 }
 
 } // namespace tonwick
