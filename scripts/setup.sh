@@ -10,7 +10,7 @@ packages=(
     libfuse3-dev fuse3 libcdio-dev libcdio-paranoia-dev libudev-dev libarchive-dev zip
     ffmpeg unzip tar
     libgtest-dev libgmock-dev libbenchmark-dev wavpack valgrind locales clang-format
-    fonts-dejavu-core
+    fonts-dejavu-core desktop-file-utils
 )
 
 missing=()

@@ -3,8 +3,8 @@
 #include "analysis/UserFacingError.h"
 #include "platform/Cancellation.h"
 #include "platform/LocalFile.h"
+#include "platform/TemporaryFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,8 +35,7 @@ public:
                    const std::function<void(ChildOutput&)>& consume) {
         output_ = openPipe();
         errors_ = openPipe();
-        const UnlinkedFile log =
-            createUnlinkedTemporaryFile(QFile::encodeName(QDir::tempPath()), "qorvel-inspector-");
+        const UnlinkedFile log = createUnlinkedTemporaryFile(temporaryFolderPath(), "qorvel-inspector-");
 
         const QString program = process_.bundle().helperPath(name);
         const QFileInfo programInfo(program);

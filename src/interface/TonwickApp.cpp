@@ -1,6 +1,8 @@
 #include "interface/TonwickApp.h"
 
+#include "interface/AboutBox.h"
 #include "interface/RipFolderSettingsTab.h"
+#include "interface/common/ApplicationIcon.h"
 #include "interface/common/Icons.h"
 #include "platform/Cancellation.h"
 #include "platform/DiscMounter.h"
@@ -13,7 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -78,7 +80,9 @@ int TonwickApp::main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Qorvel"));
     QApplication::setApplicationName(QStringLiteral("Tonwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tonwick"));
-    QApplication::setWindowIcon(icon(QStringLiteral("waveform.path")));
+    // The desktop entry's name: Wayland compositors match the windows to the entry and its icon by it.
+    QApplication::setDesktopFileName(QStringLiteral("org.larkmoor.tonwick"));
+    QApplication::setWindowIcon(applicationIcon());
     std::unique_ptr<SingleInstance> instance;
     try {
         // A second start shows the running copy's window instead.
@@ -110,16 +114,8 @@ void TonwickApp::makeMenus() {
     QAction* about = appMenu->addAction(QStringLiteral("About Tonwick"));
     about->setObjectName(QStringLiteral("aboutMenuItem"));
     about->setMenuRole(QAction::AboutRole);
-    connect(about, &QAction::triggered, this, [this] {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Tonwick"),
-                                    QStringLiteral("Tonwick"), QMessageBox::Ok, window_.get());
-        if (const QString version = updates_->installedVersion(); !version.isEmpty())
-            box->setInformativeText(QStringLiteral("Version %1").arg(version));
-        box->setIconPixmap(icon(QStringLiteral("waveform.path")).pixmap(QSize(48, 48)));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::WindowModal);
-        box->open();
-    });
+    connect(about, &QAction::triggered, this,
+            [this] { openAboutBox(updates_->installedVersion(), window_.get()); });
     checkForUpdates_ = appMenu->addAction(updates_->menuTitle());
     connect(checkForUpdates_, &QAction::triggered, this, [this] {
         startPosted(updates_.get(), [updates = updates_.get(), canRestart = canRestart()] {
@@ -191,6 +187,13 @@ void TonwickApp::makeSettingsWindow() {
         tabs_->addTab(content, icon(QString::fromLatin1(spec.symbol)), QString::fromLatin1(spec.title));
     }
     layout->addWidget(tabs_);
+    // Escape and the desktop's Close key close it, whatever inside it has the focus.
+    QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!closeKeys.contains(key))
+            closeKeys.append(key);
+    for (const QKeySequence& key : closeKeys)
+        new QShortcut(key, settings_, settings_, &QWidget::close);
     const auto fitTab = [this](int index) {
         if (index < 0)
             return;

@@ -5,8 +5,8 @@
 #include "platform/LocalFile.h"
 #include "platform/LocalFolder.h"
 #include "platform/LocalPath.h"
+#include "platform/TemporaryFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QUuid>
 
@@ -35,7 +35,7 @@ bool holdsTheDisc(const InspectorDiscSource& disc) {
 QUrl temporaryDiscTrackFolder() {
     const QString name =
         QStringLiteral("Tonwick-CD-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return fileUrlFromPathBytes(QFile::encodeName(QDir::tempPath()) + '/' + QFile::encodeName(name) + '/');
+    return fileUrlFromPathBytes(childPath(temporaryFolderPath(), QFile::encodeName(name)) + '/');
 }
 
 QUrl temporaryDiscTrackCopy(const QUrl& folder, const InspectorDiscSource::Track& track) {

@@ -128,6 +128,42 @@ TEST(TonwickAppTest, MenuShortcutsWorkWhateverWidgetHasFocus) {
     }
 }
 
+TEST(TonwickAppTest, EscapeAndTheCloseKeyCloseTheSettingsWhateverInsideHasFocus) {
+    TonwickApp app;
+    app.window().show();
+    ASSERT_TRUE(test::waitUntil([&] { return !app.model().loading(); }));
+    QWidget& settings = app.settingsWindow();
+    auto* tabs = settings.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    struct Target {
+        const char* name;
+        int tab;
+        std::function<QWidget*()> widget;
+    };
+    const Target targets[] = {
+        {"rip-folder button", 0, [&] { return test::part<QPushButton>(settings, "chooseButton"); }},
+        {"publishing key field", 1, [&] { return tabs->widget(1)->findChild<QLineEdit*>(); }},
+        {"tab bar", 2, [&] { return tabs->tabBar(); }},
+    };
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        for (const Target& target : targets) {
+            const std::string name = target.name + (" with " + key.toString().toStdString());
+            app.showSettings();
+            tabs->setCurrentIndex(target.tab);
+            QWidget* focused = target.widget();
+            ASSERT_TRUE(focused) << name;
+            ASSERT_TRUE(focusOn(focused)) << name;
+            QTest::keySequence(focused, key);
+            EXPECT_FALSE(settings.isVisible()) << name;
+            EXPECT_TRUE(app.window().isVisible()) << name;
+            settings.hide();
+        }
+    }
+    // Reopened, it is on the tab chosen last.
+    app.showSettings();
+    EXPECT_EQ(app.settingsTab(), TonwickSettingsTab::updates);
+}
+
 TEST(TonwickAppTest, SettingsOpenCentredOverTheCatalogueWindowAndTheirFolderPanelOverThem) {
     TonwickApp app;
     CatalogueWindow& window = app.window();

@@ -161,12 +161,21 @@ TEST_F(TonwickAppUpdatesTest, AnUpdateFoundWhileTheLibraryWorksCannotBeInstalled
         test::waitUntil([&] { return !application().model().isBusy() && !application().updates().busy(); }));
 }
 
-TEST_F(TonwickAppUpdatesTest, AboutNamesTheInstalledVersion) {
+TEST_F(TonwickAppUpdatesTest, AboutNamesTheInstalledVersionAndTheMakerAndFitsItsTitle) {
+    application().window().show();
     test::part<QAction>(application().window(), "aboutMenuItem")->trigger();
     QMessageBox* about = shownAlert();
     ASSERT_TRUE(about);
+    EXPECT_EQ(about->windowTitle(), "About Tonwick");
     EXPECT_EQ(about->text(), "Tonwick");
-    EXPECT_EQ(about->informativeText(), "Version 2.0");
+    EXPECT_EQ(about->informativeText(), "Version 2.0\nMade by Qorvel");
+    EXPECT_FALSE(about->iconPixmap().isNull());
+    // The title bar shows the title with the application's name in a bold font, beside its buttons.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QString title = about->windowTitle() + " — " + QGuiApplication::applicationDisplayName();
+    EXPECT_GE(about->width(), QFontMetrics(titleFont).horizontalAdvance(title) + 3 * 32);
+    test::saveScreenshot(*about, QStringLiteral("about-box"));
     about->accept();
 }
 

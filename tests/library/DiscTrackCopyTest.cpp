@@ -5,6 +5,7 @@
 #include "cd/TableOfContentsFile.h"
 #include "platform/Cancellation.h"
 #include "support/ModelFixture.h"
+#include "support/ScopedVariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,18 @@ TEST(DiscTrackCopyPlaces, ANewFolderInTheTemporaryFolderAndTheTracksExtension) {
 
     const InspectorDiscSource::Track track{QUrl::fromLocalFile("/disc/2 Audio Track.aiff"), "Track 2", 2, 1};
     EXPECT_EQ(temporaryDiscTrackCopy(first, track).toLocalFile(), path + "track.aiff");
+}
+
+TEST_F(DiscTrackCopy, WithTmpdirNamingAMissingFolderTheCopyGoesToTmp) {
+    const test::ScopedVariable tmpdir("TMPDIR", QFile::encodeName(test::testRoot() + "/missing"));
+    folder = temporaryDiscTrackFolder();
+    const InspectorDiscSource::Track track = trackOf(176400, 1);
+    destination = temporaryDiscTrackCopy(folder, track);
+    ASSERT_TRUE(folder.toLocalFile().startsWith("/tmp/Tonwick-CD-")) << folder.toLocalFile().toStdString();
+    copy(track);
+    EXPECT_EQ(readFile(destination.toLocalFile()), readFile(track.url.toLocalFile()));
+    removeTemporaryItem(folder);
+    EXPECT_FALSE(QFileInfo::exists(folder.toLocalFile()));
 }
 
 TEST(DiscTrackCopyPlaces, RemovingATemporaryFolderTakesItsCopyAndIgnoresWhatIsGone) {

@@ -3,6 +3,7 @@
 #include "interface/common/BusyIndicator.h"
 #include "interface/common/ContentUnavailableView.h"
 #include "interface/common/DetailStyle.h"
+#include "interface/common/ElidingComboBox.h"
 #include "interface/common/Icons.h"
 
 #include <QComboBox>
@@ -151,7 +152,7 @@ QWidget* DiscChooser::makeDiscPanel() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(16);
 
-    discPicker_ = new QComboBox(panel);
+    discPicker_ = new ElidingComboBox(panel);
     discPicker_->setObjectName(QStringLiteral("discPicker"));
     rows->addWidget(pickerRow(QStringLiteral("Disc"), discPicker_, panel));
     connect(discPicker_, &QComboBox::activated, this,
@@ -190,7 +191,7 @@ QWidget* DiscChooser::makeDiscPanel() {
             state_.lookUpDetails(*source);
     });
 
-    editionPicker_ = new QComboBox(panel);
+    editionPicker_ = new ElidingComboBox(panel);
     editionRow_ = pickerRow(QStringLiteral("Edition"), editionPicker_, panel);
     editionPicker_->setObjectName(QStringLiteral("editionPicker"));
     editionRow_->setObjectName(QStringLiteral("editionRow"));

@@ -5,9 +5,8 @@
 #include "platform/LocalFileStatus.h"
 #include "platform/LocalFolder.h"
 #include "platform/LocalPath.h"
+#include "platform/TemporaryFolder.h"
 
-#include <QDir>
-#include <QFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -16,7 +15,7 @@
 namespace tonwick::QorvelSelfUpdater {
 
 QByteArray UpdateFolder::location() {
-    const QByteArray temporary = QFile::encodeName(QDir::tempPath());
+    const QByteArray temporary = temporaryFolderPath();
     return resolvedPath(temporary).value_or(temporary);
 }
 

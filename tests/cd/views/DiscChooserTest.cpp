@@ -4,6 +4,8 @@
 #include "interface/common/BusyIndicator.h"
 #include "interface/common/ContentUnavailableView.h"
 #include "interface/common/DetailStyle.h"
+#include "interface/common/ElidingComboBox.h"
+#include "support/QtPrinters.h"
 #include "support/Screenshot.h"
 #include "support/WidgetParts.h"
 
@@ -242,6 +244,40 @@ TEST_F(DiscChooserTest, FoundEditionsArePickedFromTheEditionPicker) {
     pick(part<QComboBox>("editionPicker"), 0);
     EXPECT_EQ(sheet->state().selectedEdition(), std::nullopt);
     EXPECT_EQ(row(0)[1], "Track 1");
+}
+
+TEST_F(DiscChooserTest, ALongEditionLabelEndsInAnEllipsisInsideTheSheetAndShowsWholeAsItsToolTip) {
+    const QString folder = shelf.addDisc("Concert", 2);
+    shelf.mount({folder});
+    open();
+    const FixtureRelease release{"LARK-(Live at the Harbour Hall, Complete Recordings, Remastered Edition)",
+                                 "The Larkmoor Chamber Orchestra and Choir",
+                                 "2003-11-24",
+                                 "GB",
+                                 {"LARK 1234-2"},
+                                 {}};
+    lookUp(test::jsonAnswer(test::lookupAnswer(DiscShelf::disc(folder), {release})));
+    auto* picker = dynamic_cast<ElidingComboBox*>(part<QComboBox>("editionPicker"));
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->currentIndex(), 1);
+    const QString label = picker->currentText();
+    EXPECT_EQ(label,
+              "LARK-(Live at the Harbour Hall, Complete Recordings, Remastered Edition) · The Larkmoor "
+              "Chamber Orchestra and Choir · 2003-11-24 · GB · LARK 1234-2");
+    const QString shown = picker->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(label.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_GT(shown.size(), 20) << shown.toStdString();
+    EXPECT_EQ(picker->toolTip(), label);
+    // The picker stays inside the sheet's padding rather than running past its edge.
+    EXPECT_LE(picker->mapTo(sheet.get(), QPoint(picker->width(), 0)).x(), sheet->width() - 22);
+    EXPECT_EQ(sheet->width(), 470);
+    test::saveScreenshot(*sheet, "disc-chooser-long-edition");
+
+    // A label that fits is shown whole.
+    pick(picker, 0);
+    EXPECT_EQ(picker->shownText(), "Use disc titles");
+    EXPECT_EQ(picker->toolTip(), "Use disc titles");
 }
 
 TEST_F(DiscChooserTest, TheStatusLineTellsWhatTheLookupFound) {
