@@ -1,9 +1,7 @@
 #include "platform/RuntimeFolder.h"
 
 #include "platform/LocalFile.h"
-
-#include <QDir>
-#include <QFile>
+#include "platform/TemporaryFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,8 +37,7 @@ QByteArray sessionFolder() {
     const QByteArray perUser = "/run/user/" + QByteArray::number(::getuid());
     if (isUsersFolder(perUser))
         return perUser;
-    const QByteArray fallback =
-        QFile::encodeName(QDir::tempPath()) + "/tonwick-runtime-" + QByteArray::number(::getuid());
+    const QByteArray fallback = temporaryFolderPath() + "/tonwick-runtime-" + QByteArray::number(::getuid());
     makePrivateFolder(fallback);
     return fallback;
 }
