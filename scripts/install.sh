@@ -76,12 +76,7 @@ trap 'rm -rf -- "$staging"' EXIT
 
 cp -a -- "$bundle" "$staging/Tonwick.app"
 rm -rf -- "$staging/Tonwick.app/Contents/_CodeSignature"
-# As scripts/make-release.sh makes a release: each link to a system program becomes a copy of the program.
-while IFS= read -r -d '' link; do
-    linked=$(readlink -f -- "$link")
-    cp -p -- "$linked" "$link.copy"
-    mv -f -- "$link.copy" "$link"
-done < <(find "$staging/Tonwick.app/Contents/Helpers" -type l -print0)
+scripts/copy-helper-programs.sh "$staging/Tonwick.app"
 
 cat >"$staging/$id.desktop" <<EOF
 [Desktop Entry]

@@ -61,13 +61,7 @@ cp -a -- "$bundle" "$staging/Tonwick.app"
 release="$staging/Tonwick.app"
 rm -rf -- "$release/Contents/_CodeSignature"
 
-# The build tree links the helpers to the system's programs; a release carries the programs themselves,
-# beside our own helpers.
-while IFS= read -r -d '' link; do
-    program=$(readlink -f -- "$link")
-    cp -p -- "$program" "$link.copy"
-    mv -f -- "$link.copy" "$link"
-done < <(find "$release/Contents/Helpers" -type l -print0)
+scripts/copy-helper-programs.sh "$release"
 for helper in ffprobe ffmpeg tonwick-cddafs tonwick-exchange; do
     [[ -f "$release/Contents/Helpers/$helper" && -x "$release/Contents/Helpers/$helper" ]] ||
         { echo "the bundle lacks its helper $helper" >&2; exit 1; }
