@@ -243,9 +243,8 @@ QList<ReportAlbum> sortedByTitleArtistAndDisc(std::vector<ReportAlbum> albums) {
     return result;
 }
 
-} // namespace
-
-std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const QList<TonwickReport>& reports) {
+template <typename Reports> std::vector<ReportAlbum::ID> albumIDsOf(const Reports& reports) {
+    using ID = ReportAlbum::ID;
     std::vector<ID> ids;
     ids.reserve(static_cast<std::size_t>(reports.size()));
     for (qsizetype i = 0; i < reports.size(); ++i) {
@@ -260,16 +259,14 @@ std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const QList<TonwickReport>& r
                 continue;
             }
         }
-        ids.push_back(albumID(report));
+        ids.push_back(ReportAlbum::albumID(report));
     }
     return ids;
 }
 
-QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports) {
-    return albums(reports, albumIDs(reports));
-}
-
-QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports, const std::vector<ID>& ids) {
+template <typename Reports>
+QList<ReportAlbum> albumsOf(const Reports& reports, const std::vector<ReportAlbum::ID>& ids) {
+    using ID = ReportAlbum::ID;
     // Albums in order of first appearance, so equal-sorting albums come out the same way every time; each
     // report is visited once.
     QHash<ID, size_t> builderIndex;
@@ -300,6 +297,28 @@ QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports, cons
     for (AlbumBuilder& builder : builders)
         albums.push_back(std::move(builder).finish());
     return sortedByTitleArtistAndDisc(std::move(albums));
+}
+
+} // namespace
+
+std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const QList<TonwickReport>& reports) {
+    return albumIDsOf(reports);
+}
+
+std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const ReportList& reports) {
+    return albumIDsOf(reports);
+}
+
+QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports) {
+    return albums(reports, albumIDs(reports));
+}
+
+QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports, const std::vector<ID>& ids) {
+    return albumsOf(reports, ids);
+}
+
+QList<ReportAlbum> ReportAlbum::albums(const ReportList& reports, const std::vector<ID>& ids) {
+    return albumsOf(reports, ids);
 }
 
 double ReportAlbum::averagePLRSortValue() const {

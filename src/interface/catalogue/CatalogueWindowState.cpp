@@ -139,7 +139,7 @@ ReportListIndex& CatalogueWindowState::index() const {
 }
 
 std::vector<qsizetype> CatalogueWindowState::reportsInSource() const {
-    const QList<TonwickReport>& reports = index().reports();
+    const ReportList& reports = index().reports();
     std::vector<qsizetype> kept;
     kept.reserve(static_cast<size_t>(reports.size()));
     for (qsizetype i = 0; i < reports.size(); ++i)
@@ -214,11 +214,11 @@ CatalogueContent CatalogueWindowState::catalogueContent() const {
     }
 
     const ReportAlbum::ID& opened = *content.openedAlbum;
-    QList<TonwickReport> albumReports;
+    ReportList albumReports;
     std::vector<ReportAlbum::ID> albumReportIDs;
     for (qsizetype index : inSource) {
         if (idOf(index) == opened) {
-            albumReports.append(reports.reports()[index]);
+            albumReports.append(reports.reports().shared(index));
             albumReportIDs.push_back(opened);
         }
     }

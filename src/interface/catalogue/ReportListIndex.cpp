@@ -69,16 +69,16 @@ bool sameAlbumFields(const TonwickReport& a, const TonwickReport& b) {
            sameText(a.metadata.artist, b.metadata.artist) && sameText(a.albumArtist, b.albumArtist);
 }
 
-// Where each report of `now` stands in `before` when it is the very same report there (its identity the same
-// shared text, as a list copied on write keeps it), or -1. A change replaces, adds or removes a few reports,
-// so the others keep their places or move by one past each report added in front or removed before them.
-std::vector<qsizetype> earlierPositions(const QList<TonwickReport>& now, const QList<TonwickReport>& before) {
+// Where each report of `now` stands in `before` when it is the very same shared report there, or -1. A change
+// replaces, adds or removes a few reports, so the others keep their places or move by one past each report
+// added in front or removed before them.
+std::vector<qsizetype> earlierPositions(const ReportList& now, const ReportList& before) {
     std::vector<qsizetype> positions(static_cast<std::size_t>(now.size()), -1);
     qsizetype shift = 0;
     for (qsizetype i = 0; i < now.size(); ++i) {
         for (const qsizetype step : {qsizetype{0}, qsizetype{1}, qsizetype{-1}}) {
             const qsizetype j = i + shift + step;
-            if (j >= 0 && j < before.size() && sameText(now[i].id, before[j].id)) {
+            if (j >= 0 && j < before.size() && now.sharesReport(i, before, j)) {
                 positions[static_cast<std::size_t>(i)] = j;
                 shift += step;
                 break;
@@ -112,7 +112,7 @@ int TrackKeyColumn::compare(qsizetype a, qsizetype b) const {
     return 0;
 }
 
-void ReportListIndex::use(const QList<TonwickReport>& reports) {
+void ReportListIndex::use(const ReportList& reports) {
     if (reports.isSharedWith(reports_))
         return;
     ReportListIndex previous = std::move(*this);
@@ -289,11 +289,11 @@ const QList<ReportAlbum>& ReportListIndex::albums(ReportSource source) {
     if (source == ReportSource::all) {
         albums_ = ReportAlbum::albums(reports(), ids);
     } else {
-        QList<TonwickReport> kept;
+        ReportList kept;
         std::vector<ReportAlbum::ID> keptIDs;
         for (qsizetype i = 0; i < reports().size(); ++i) {
             if (sourceKeeps(source, reports()[i])) {
-                kept.append(reports()[i]);
+                kept.append(reports().shared(i));
                 keptIDs.push_back(ids[static_cast<std::size_t>(i)]);
             }
         }

@@ -11,6 +11,7 @@
 #include "interface/catalogue/ReportSource.h"
 #include "platform/TextOrder.h"
 #include "reports/ReportAlbum.h"
+#include "reports/ReportList.h"
 #include "reports/TonwickReport.h"
 
 #include <QList>
@@ -49,8 +50,8 @@ private:
 class ReportListIndex {
 public:
     // Switches to the list; what was made for another list is dropped.
-    void use(const QList<TonwickReport>& reports);
-    const QList<TonwickReport>& reports() const { return reports_; }
+    void use(const ReportList& reports);
+    const ReportList& reports() const { return reports_; }
 
     // The column of a key, ready to compare the given rows (indices into the list).
     const TrackKeyColumn& column(TrackSortKey key, const std::vector<qsizetype>& rows);
@@ -71,8 +72,7 @@ private:
     void makeSearchTexts(const ReportListIndex* previous, const std::vector<qsizetype>& earlier);
     QStringView madeSearchText(qsizetype report) const;
 
-    // Read only through reports(): a write access would copy the list and lose its sharing.
-    QList<TonwickReport> reports_;
+    ReportList reports_;
     std::array<std::optional<TrackKeyColumn>, static_cast<std::size_t>(TrackSortKey::track) + 1> columns_;
     std::optional<QLocale> textLocale_;
     std::optional<LocalizedStandardOrder> textOrder_;

@@ -59,13 +59,9 @@ void TrackTableModel::setRows(const CatalogueContent& content) {
     const bool sameList = content.reports.isSharedWith(reports_);
     if (sameList && content.rows == rows_)
         return;
-    // The same reports in the same rows keep the view's selection and scroll position. Reports that a
-    // changed list still shares hold the very same identity text.
-    const QList<TonwickReport>& shown = reports_;
+    // The same reports in the same rows keep the view's selection and scroll position.
     const auto sameReport = [&](qsizetype a, qsizetype b) {
-        const QString& id = content.reports[a].id;
-        const QString& shownID = shown[b].id;
-        return (id.constData() == shownID.constData() && id.size() == shownID.size()) || id == shownID;
+        return content.reports.sharesReport(a, reports_, b) || content.reports[a].id == reports_[b].id;
     };
     const bool sameRows = content.rows.size() == rows_.size() &&
                           std::equal(content.rows.begin(), content.rows.end(), rows_.begin(), sameReport);

@@ -47,7 +47,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<TonwickReport> reports_;
+    ReportList reports_;
     std::vector<qsizetype> rows_;
 };
 

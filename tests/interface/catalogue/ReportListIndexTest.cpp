@@ -63,7 +63,7 @@ int compareByKey(const QCollator& collator, const TonwickReport& a, const Tonwic
 }
 
 // The rows sorted stably by the order, texts by the numeric, case-insensitive collator's keys.
-std::vector<qsizetype> referenceOrder(const QList<TonwickReport>& reports, std::vector<qsizetype> rows,
+std::vector<qsizetype> referenceOrder(const ReportList& reports, std::vector<qsizetype> rows,
                                       const TrackOrder& order) {
     QCollator collator;
     collator.setNumericMode(true);
@@ -110,7 +110,7 @@ QList<TonwickReport> trickyReports() {
     return reports;
 }
 
-std::vector<qsizetype> allRows(const QList<TonwickReport>& reports) {
+std::vector<qsizetype> allRows(const ReportList& reports) {
     std::vector<qsizetype> rows(static_cast<std::size_t>(reports.size()));
     std::iota(rows.begin(), rows.end(), qsizetype{0});
     return rows;
@@ -134,7 +134,7 @@ std::vector<TrackOrder> ordersToTry() {
 }
 
 void expectReferenceOrders(ReportListIndex& index, const char* locale) {
-    const QList<TonwickReport>& reports = index.reports();
+    const ReportList& reports = index.reports();
     std::vector<qsizetype> everyOther;
     for (qsizetype i = 0; i < reports.size(); i += 2)
         everyOther.push_back(i);
@@ -156,18 +156,32 @@ TEST_F(ReportListIndexTest, SortsAsTheReportsOwnKeysSortThem) {
 }
 
 TEST_F(ReportListIndexTest, AChangedListGetsWhatANewIndexWouldMake) {
-    const QList<TonwickReport> reports = trickyReports();
-    // A copy on write shares every unchanged report's texts with the list before it.
-    QList<TonwickReport> changed = reports;
-    changed[3].metadata.title = "Changed";
-    changed[5].metadata.album = "Live 3";
-    changed[7].measurement.codec = "ALAC";
-    changed[9].albumArtist = "Someone";
-    changed[13].source = PublishedInspection::Source::cd; // no artist: a disc key enters its album identity
-    changed.removeAt(20);
-    changed.removeAt(30);
-    changed.prepend(test::makeReport({.seed = "new", .title = "Track 3", .album = "Live 2"}));
-    changed.insert(15, test::makeReport({.seed = "between", .title = "Zebra 2"}));
+    const ReportList reports = trickyReports();
+    // The list after a change shares every unchanged report with the list before it.
+    ReportList changed;
+    changed.append(test::makeReport({.seed = "new", .title = "Track 3", .album = "Live 2"}));
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        if (i == 14)
+            changed.append(test::makeReport({.seed = "between", .title = "Zebra 2"}));
+        if (i == 20 || i == 31)
+            continue;
+        TonwickReport edited = reports[i];
+        if (i == 3)
+            edited.metadata.title = "Changed";
+        else if (i == 5)
+            edited.metadata.album = "Live 3";
+        else if (i == 7)
+            edited.measurement.codec = "ALAC";
+        else if (i == 9)
+            edited.albumArtist = "Someone";
+        else if (i == 13)
+            edited.source =
+                PublishedInspection::Source::cd; // no artist: a disc key enters its album identity
+        if (edited == reports[i])
+            changed.append(reports.shared(i));
+        else
+            changed.append(std::move(edited));
+    }
     // The second time the locale changes with the list: no collation key is carried over.
     for (const bool newLocale : {false, true}) {
         QLocale::setDefault(QLocale("en_US"));
@@ -192,16 +206,21 @@ TEST_F(ReportListIndexTest, AChangedListGetsWhatANewIndexWouldMake) {
 TEST_F(ReportListIndexTest, ALargeListsSearchTextsAreEachReportsFoldedFieldsFreshOrCarriedOver) {
     // Large enough to be folded in several ranges at once.
     const QList<TonwickReport> tricky = trickyReports();
-    QList<TonwickReport> reports;
+    ReportList reports;
     for (qsizetype i = 0; i < 20000; ++i) {
         TonwickReport report = tricky[i % tricky.size()];
         report.id = QString("large %1").arg(i);
         reports.append(report);
     }
-    QList<TonwickReport> changed = reports;
-    changed[7000].metadata.title = "Changed";
-    changed[15001].metadata.artist = "\u00C9mile";
-    changed.removeAt(12000);
+    ReportList changed = reports;
+    TonwickReport edited = changed[7000];
+    edited.metadata.title = "Changed";
+    changed.replace(7000, edited);
+    edited = changed[15001];
+    edited.metadata.artist = "\u00C9mile";
+    changed.replace(15001, edited);
+    const QString removed = changed[12000].id;
+    changed.removeIf([&](const TonwickReport& report) { return report.id == removed; });
     ReportListIndex carried;
     carried.use(reports);
     carried.searchText(0);
