@@ -62,7 +62,7 @@ void TonwickModel::upsertReport(TonwickReport report) {
 }
 
 void TonwickModel::removeReports(const QSet<QString>& ids) {
-    if (reports_.removeIf([&](const TonwickReport& report) { return ids.contains(report.id); }) > 0)
+    if (reports_.remove(ids) > 0)
         emit reportsChanged();
 }
 

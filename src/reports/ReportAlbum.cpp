@@ -321,6 +321,25 @@ QList<ReportAlbum> ReportAlbum::albums(const ReportList& reports, const std::vec
     return albumsOf(reports, ids);
 }
 
+QList<ReportAlbum> ReportAlbum::mergedAlbums(QList<ReportAlbum> a, QList<ReportAlbum> b) {
+    if (b.isEmpty())
+        return a;
+    const LocalizedStandardOrder order;
+    const auto precedes = [&order](const ReportAlbum& x, const ReportAlbum& y) {
+        if (const int byTitle = order.compare(x.title, y.title))
+            return byTitle < 0;
+        if (const int byArtist = order.compare(x.artist, y.artist))
+            return byArtist < 0;
+        return scalarOrderLess(x.id.disc.value_or(QString()), y.id.disc.value_or(QString()));
+    };
+    QList<ReportAlbum> merged;
+    merged.reserve(a.size() + b.size());
+    std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()),
+               std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()),
+               std::back_inserter(merged), precedes);
+    return merged;
+}
+
 double ReportAlbum::averagePLRSortValue() const {
     return plr.average.value_or(-std::numeric_limits<double>::infinity());
 }

@@ -73,6 +73,8 @@ struct ReportAlbum {
     // The same for reports whose identities are known: ids[i] is albumID(reports[i]).
     static QList<ReportAlbum> albums(const QList<TonwickReport>& reports, const std::vector<ID>& ids);
     static QList<ReportAlbum> albums(const ReportList& reports, const std::vector<ID>& ids);
+    // Two album lists sorted as albums() sorts them, as one list sorted the same way.
+    static QList<ReportAlbum> mergedAlbums(QList<ReportAlbum> a, QList<ReportAlbum> b);
     static Measurements makeMeasurements(const std::vector<std::optional<double>>& values);
 
     // Sort keys of the album table.

@@ -2,17 +2,20 @@
 // The library's list of reports: each report is held once, immutable and shared, so that copying the list or
 // changing one report in it copies pointers, never reports. Read access gives the reports themselves; two
 // lists share a report when they hold the very same one (sharesReport), which is how the catalogue window
-// recognises what a change left alone.
+// recognises what a change left alone. A report is found by its identity through a side list of the
+// identities' hashes, without visiting the reports spread over the heap.
 
 #include "reports/TonwickReport.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tonwick {
 
@@ -92,6 +95,8 @@ public:
     // The place of the first report equal to this one, or -1.
     qsizetype indexOf(const TonwickReport& report) const;
     bool contains(const QString& id) const { return indexOf(id) >= 0; }
+    // The places of the reports with these identities, ascending.
+    std::vector<qsizetype> indicesOf(const QSet<QString>& ids) const;
     // The very same report at both places, known equal without comparing it.
     bool sharesReport(qsizetype index, const ReportList& other, qsizetype otherIndex) const {
         return items_[index] == other.items_[otherIndex];
@@ -102,11 +107,9 @@ public:
     void append(Shared report);
     void prepend(TonwickReport report);
     void replace(qsizetype index, TonwickReport report);
-    void reserve(qsizetype size) { items_.reserve(size); }
-    // Removes the reports the predicate holds for; returns how many.
-    template <typename Predicate> qsizetype removeIf(Predicate predicate) {
-        return items_.removeIf([&](const Shared& report) { return predicate(*report); });
-    }
+    void reserve(qsizetype size);
+    // Removes the reports with these identities; returns how many.
+    qsizetype remove(const QSet<QString>& ids);
 
     // A copy of every report, for the callers that keep reports as values.
     QList<TonwickReport> toList() const;
@@ -117,6 +120,8 @@ public:
 
 private:
     QList<Shared> items_;
+    // The hash of each report's identity, in list order.
+    QList<std::size_t> idHashes_;
 };
 
 } // namespace tonwick

@@ -242,10 +242,14 @@ void CatalogueWindowState::openAlbum(const ReportAlbum::ID& album) {
 }
 
 void CatalogueWindowState::removeSelectedAlbums(const QSet<ReportAlbum::ID>& albums) {
+    ReportListIndex& reports = index();
+    const std::vector<ReportAlbum::ID>& ids = reports.albumIDs();
     QList<TonwickReport> chosen;
-    for (const TonwickReport& report : model_->reports())
-        if (sourceKeeps(source_, report) && albums.contains(ReportAlbum::albumID(report)))
+    for (qsizetype i = 0; i < reports.reports().size(); ++i) {
+        const TonwickReport& report = reports.reports()[i];
+        if (sourceKeeps(source_, report) && albums.contains(ids[static_cast<std::size_t>(i)]))
             chosen.append(report);
+    }
     setRemoving(std::move(chosen));
 }
 

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace tonwick {
 
 QString TrackTableModel::columnTitle(int column) {
@@ -83,6 +85,20 @@ int TrackTableModel::rowOf(const QString& id) const {
         if (reports_[rows_[row]].id == id)
             return static_cast<int>(row);
     return -1;
+}
+
+std::vector<int> TrackTableModel::rowsOf(const QSet<QString>& ids) const {
+    std::vector<int> rows;
+    if (ids.isEmpty())
+        return rows;
+    const std::vector<qsizetype> listed = reports_.indicesOf(ids);
+    std::vector<bool> selected(static_cast<std::size_t>(reports_.size()), false);
+    for (const qsizetype index : listed)
+        selected[static_cast<std::size_t>(index)] = true;
+    for (std::size_t row = 0; row < rows_.size() && rows.size() < listed.size(); ++row)
+        if (selected[static_cast<std::size_t>(rows_[row])])
+            rows.push_back(static_cast<int>(row));
+    return rows;
 }
 
 int TrackTableModel::rowCount(const QModelIndex& parent) const {

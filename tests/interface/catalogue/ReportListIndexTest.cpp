@@ -1,6 +1,7 @@
 // The window's derived report list against derivations made straight from the reports: its sorts against a
 // stable sort by the collator's own keys and the reports' sort keys, its search against containment in each
-// field, and what it carries over a change against what a new index makes.
+// field, and what it carries over a change (search texts, album identities, albums) against what a new index
+// makes.
 
 #include "interface/catalogue/ReportListIndex.h"
 #include "interface/catalogue/CatalogueWindowState.h"
@@ -116,6 +117,24 @@ std::vector<qsizetype> allRows(const ReportList& reports) {
     return rows;
 }
 
+// Every field of every album, in list order.
+void expectSameAlbums(const QList<ReportAlbum>& carried, const QList<ReportAlbum>& fresh) {
+    ASSERT_EQ(carried.size(), fresh.size());
+    for (qsizetype i = 0; i < carried.size(); ++i) {
+        const ReportAlbum& a = carried[i];
+        const ReportAlbum& b = fresh[i];
+        EXPECT_TRUE(a.id == b.id) << i << " " << a.title.toStdString() << " / " << b.title.toStdString();
+        EXPECT_EQ(std::tie(a.title, a.artist, a.count, a.completeCount, a.duration, a.formats,
+                           a.recordingFormats, a.years, a.catalogNumbers),
+                  std::tie(b.title, b.artist, b.count, b.completeCount, b.duration, b.formats,
+                           b.recordingFormats, b.years, b.catalogNumbers))
+            << i;
+        EXPECT_TRUE(a.lastAnalyzed == b.lastAnalyzed && a.plr == b.plr && a.psr == b.psr && a.dr == b.dr &&
+                    a.loudness == b.loudness && a.loudnessRange == b.loudnessRange && a.peak == b.peak)
+            << i;
+    }
+}
+
 std::vector<TrackOrder> ordersToTry() {
     std::vector<TrackOrder> orders{defaultTrackOrder(), defaultAlbumOrder()};
     for (TrackSortKey key : allKeys)
@@ -190,12 +209,14 @@ TEST_F(ReportListIndexTest, AChangedListGetsWhatANewIndexWouldMake) {
         for (TrackSortKey key : {TrackSortKey::title, TrackSortKey::album, TrackSortKey::format})
             sortedReportIndices(carried, allRows(reports), {{key, SortDirection::ascending}});
         carried.searchText(0);
-        carried.albumIDs();
+        carried.albums(ReportSource::files);
         if (newLocale)
             QLocale::setDefault(QLocale("sv_SE"));
         carried.use(changed);
         ReportListIndex fresh;
         fresh.use(changed);
+        expectSameAlbums(carried.albums(ReportSource::files), fresh.albums(ReportSource::files));
+        expectSameAlbums(carried.albums(ReportSource::all), fresh.albums(ReportSource::all));
         for (qsizetype i = 0; i < changed.size(); ++i)
             EXPECT_EQ(carried.searchText(i).toString(), fresh.searchText(i).toString()) << i;
         EXPECT_TRUE(carried.albumIDs() == fresh.albumIDs());
@@ -203,7 +224,7 @@ TEST_F(ReportListIndexTest, AChangedListGetsWhatANewIndexWouldMake) {
     }
 }
 
-TEST_F(ReportListIndexTest, ALargeListsSearchTextsAreEachReportsFoldedFieldsFreshOrCarriedOver) {
+TEST_F(ReportListIndexTest, ALargeListsSearchTextsAndAlbumsAreTheSameFreshOrCarriedOver) {
     // Large enough to be folded in several ranges at once.
     const QList<TonwickReport> tricky = trickyReports();
     ReportList reports;
@@ -219,14 +240,19 @@ TEST_F(ReportListIndexTest, ALargeListsSearchTextsAreEachReportsFoldedFieldsFres
     edited = changed[15001];
     edited.metadata.artist = "\u00C9mile";
     changed.replace(15001, edited);
-    const QString removed = changed[12000].id;
-    changed.removeIf([&](const TonwickReport& report) { return report.id == removed; });
+    // One report, then a run of reports longer than the side-by-side walk reaches, as an album removal.
+    QSet<QString> removed{changed[12000].id};
+    for (qsizetype i = 16000; i < 16200; ++i)
+        removed.insert(changed[i].id);
+    changed.remove(removed);
     ReportListIndex carried;
     carried.use(reports);
     carried.searchText(0);
+    carried.albums(ReportSource::all);
     carried.use(changed);
     ReportListIndex fresh;
     fresh.use(changed);
+    expectSameAlbums(carried.albums(ReportSource::all), fresh.albums(ReportSource::all));
     for (qsizetype i = 0; i < changed.size(); ++i) {
         QStringList folded;
         for (QStringView field : searchFields(changed[i]))
