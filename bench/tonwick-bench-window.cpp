@@ -73,10 +73,12 @@ void makeFixture() {
         test::makeTone(toneFile(tone), 1.0, 300 + 37 * tone);
 }
 
-// Lets the window handle what the change posted: layouts, the repaint of the shown rows.
+// Lets the window handle what the change posted: layouts, the repaint of the shown rows, and the deletion of
+// the widgets it replaced, which only an event loop's own turn would do otherwise.
 void settle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 template <typename Done> void waitUntil(Done done) {
@@ -272,21 +274,24 @@ void addRipTrack(StallProbe* probe) {
 
 void BM_MemoryAfterChanges(benchmark::State& run) {
     library();
+    const auto perReport = [](double heap) { return (heap - heapBeforeLibrary) / libraryReports / 1024; };
     for (auto _ : run) {
         for (int edit = 0; edit < 20; ++edit)
             editOneReport(edit * 7919, nullptr, nullptr);
+        run.counters["afterEdits"] = perReport(bench::heapBytesInUse());
         for (int track = 0; track < 10; ++track)
             addNewReports(1);
+        run.counters["afterNewTracks"] = perReport(bench::heapBytesInUse());
         window().state().setCatalogueView(CatalogueView::albums);
         settle();
+        run.counters["inAlbumsView"] = perReport(bench::heapBytesInUse());
         for (int album = 0; album < 5; ++album)
             removeOneAlbum(nullptr, nullptr);
         window().state().setCatalogueView(CatalogueView::tracks);
         settle();
     }
-    run.counters["heapKiBPerReportAfterLoad"] = (heapAfterLoad - heapBeforeLibrary) / libraryReports / 1024;
-    run.counters["heapKiBPerReportAfterChanges"] =
-        (bench::heapBytesInUse() - heapBeforeLibrary) / libraryReports / 1024;
+    run.counters["heapKiBPerReportAfterLoad"] = perReport(heapAfterLoad);
+    run.counters["heapKiBPerReportAfterChanges"] = perReport(bench::heapBytesInUse());
     run.counters["residentMiB"] = bench::residentBytes() / 1024 / 1024;
 }
 BENCHMARK(BM_MemoryAfterChanges)->Unit(benchmark::kMillisecond)->Iterations(1);
