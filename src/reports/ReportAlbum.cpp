@@ -1,5 +1,6 @@
 #include "reports/ReportAlbum.h"
 
+#include "platform/ParallelRanges.h"
 #include "platform/TextOrder.h"
 
 #include <algorithm>
@@ -267,35 +268,44 @@ template <typename Reports> std::vector<ReportAlbum::ID> albumIDsOf(const Report
 template <typename Reports>
 QList<ReportAlbum> albumsOf(const Reports& reports, const std::vector<ReportAlbum::ID>& ids) {
     using ID = ReportAlbum::ID;
-    // Albums in order of first appearance, so equal-sorting albums come out the same way every time; each
-    // report is visited once.
-    QHash<ID, size_t> builderIndex;
-    std::vector<AlbumBuilder> builders;
-    FormatLines formatLines;
-    std::size_t lastBuilder = 0;
+    // The reports of each album in input order, albums in order of first appearance, so equal-sorting albums
+    // come out the same way every time; each report is visited once.
+    QHash<ID, std::size_t> groupIndex;
+    std::vector<std::vector<qsizetype>> groups;
+    std::size_t lastGroup = 0;
     for (qsizetype i = 0; i < reports.size(); ++i) {
-        const TonwickReport& report = reports[i];
         const ID& id = ids[static_cast<std::size_t>(i)];
         // A neighbour's identity shared with this one names the same album without a look-up.
         if (i > 0 && sharesTexts(id, ids[static_cast<std::size_t>(i - 1)])) {
-            builders[lastBuilder].add(report);
+            groups[lastGroup].push_back(i);
             continue;
         }
-        const auto found = builderIndex.constFind(id);
-        if (found != builderIndex.constEnd()) {
-            lastBuilder = *found;
+        const auto found = groupIndex.constFind(id);
+        if (found != groupIndex.constEnd()) {
+            lastGroup = *found;
         } else {
-            lastBuilder = builders.size();
-            builderIndex.insert(id, lastBuilder);
-            builders.emplace_back(id, report, formatLines);
+            lastGroup = groups.size();
+            groupIndex.insert(id, lastGroup);
+            groups.emplace_back();
         }
-        builders[lastBuilder].add(report);
+        groups[lastGroup].push_back(i);
     }
 
-    std::vector<ReportAlbum> albums;
-    albums.reserve(builders.size());
-    for (AlbumBuilder& builder : builders)
-        albums.push_back(std::move(builder).finish());
+    // Albums are summarised apart from each other, so ranges of them are summarised at once.
+    constexpr std::size_t leastAlbumsPerRange = 512;
+    std::vector<ReportAlbum> albums(groups.size());
+    runInParallelRanges(
+        groups.size(), leastAlbumsPerRange, [&](std::size_t, std::size_t begin, std::size_t end) {
+            FormatLines formatLines;
+            for (std::size_t g = begin; g < end; ++g) {
+                const std::vector<qsizetype>& group = groups[g];
+                const qsizetype first = group.front();
+                AlbumBuilder builder(ids[static_cast<std::size_t>(first)], reports[first], formatLines);
+                for (const qsizetype index : group)
+                    builder.add(reports[index]);
+                albums[g] = std::move(builder).finish();
+            }
+        });
     return sortedByTitleArtistAndDisc(std::move(albums));
 }
 
