@@ -68,9 +68,9 @@ TonwickModel& model() {
     return *library().model;
 }
 
-// An edit of one report's title, saved as the model saves every report: the list is copied on write and the
-// report replaced in it. Returns the list as it was, which the caller drops when it pleases: freeing the
-// copies of its reports is the model's cost of a change, not the window's.
+// An edit of one report's title, saved as the model saves every report: the list of shared reports is copied
+// on write and the report replaced in it. Returns the list as it was, which the caller drops when it pleases:
+// freeing it is the model's cost of a change, not the window's.
 ReportList changeOneReport(int& next) {
     ReportList before = model().reports();
     TonwickReport edited = std::as_const(before)[next % before.size()];

@@ -8,7 +8,6 @@
 
 #include <QSettings>
 
-#include <algorithm>
 #include <utility>
 
 namespace tonwick {

@@ -14,7 +14,6 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace tonwick {
@@ -87,8 +86,6 @@ public:
     const Shared& shared(qsizetype index) const { return items_[index]; }
     const_iterator begin() const { return const_iterator(items_.cbegin()); }
     const_iterator end() const { return const_iterator(items_.cend()); }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
 
     // The place of the report with this identity, or -1.
     qsizetype indexOf(const QString& id) const;
