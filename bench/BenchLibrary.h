@@ -66,8 +66,8 @@ inline double residentBytes() {
     return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// A report as an analysis makes it: a 44.1 kHz or 96 kHz spectrum with full-precision levels, tags, a stamp;
-// albums of twelve tracks, some names with diacritics.
+// A report as an analysis makes it: a 44.1 kHz or 96 kHz spectrum with full-precision levels falling with the
+// frequency, tags, a stamp; albums of twelve tracks, some names with diacritics.
 inline TonwickReport realisticReport(int index, std::mt19937_64& random) {
     std::uniform_real_distribution<double> level(-100.0, 0.0);
     const bool highRate = index % 2 == 1;
@@ -83,8 +83,10 @@ inline TonwickReport realisticReport(int index, std::mt19937_64& random) {
     AudioAuthenticity::Spectrum spectrum;
     spectrum.nyquist = rate / 2;
     spectrum.decibels.resize(static_cast<size_t>(rate / 2 / 250));
-    for (double& value : spectrum.decibels)
-        value = level(random);
+    for (std::size_t band = 0; band < spectrum.decibels.size(); ++band)
+        spectrum.decibels[band] =
+            -60.0 * static_cast<double>(band) / static_cast<double>(spectrum.decibels.size()) +
+            level(random) / 25;
     spectrum.decibels[3] = 0;
     m.spectrum = spectrum;
     m.integratedLoudness = -8 - level(random) / 10;

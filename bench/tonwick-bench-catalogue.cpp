@@ -68,11 +68,11 @@ TonwickModel& model() {
     return *library().model;
 }
 
-// An edit of one report's title, saved as the model saves every report: the list is copied on write and the
-// report replaced in it. Returns the list as it was, which the caller drops when it pleases: freeing the
-// copies of its reports is the model's cost of a change, not the window's.
-QList<TonwickReport> changeOneReport(int& next) {
-    QList<TonwickReport> before = model().reports();
+// An edit of one report's title, saved as the model saves every report: the list of shared reports is copied
+// on write and the report replaced in it. Returns the list as it was, which the caller drops when it pleases:
+// freeing it is the model's cost of a change, not the window's.
+ReportList changeOneReport(int& next) {
+    ReportList before = model().reports();
     TonwickReport edited = std::as_const(before)[next % before.size()];
     edited.metadata.title += QStringLiteral(" (edited)");
     next += 7919;
@@ -117,7 +117,7 @@ void BM_RebuildSortedTrackTable(benchmark::State& run) {
     int next = 0;
     for (auto _ : run) {
         run.PauseTiming();
-        QList<TonwickReport> before = changeOneReport(next);
+        ReportList before = changeOneReport(next);
         run.ResumeTiming();
         rebuildTrackTable(state, table);
         run.PauseTiming();
@@ -164,7 +164,7 @@ void BM_SearchKeystrokeAfterChange(benchmark::State& run) {
     int next = 0;
     for (auto _ : run) {
         run.PauseTiming();
-        QList<TonwickReport> before = changeOneReport(next);
+        ReportList before = changeOneReport(next);
         run.ResumeTiming();
         state.setQuery(queries[next % 2]);
         rebuildTrackTable(state, table);
@@ -213,7 +213,7 @@ void BM_AlbumListAfterChange(benchmark::State& run) {
     int next = 0;
     for (auto _ : run) {
         run.PauseTiming();
-        QList<TonwickReport> before = changeOneReport(next);
+        ReportList before = changeOneReport(next);
         run.ResumeTiming();
         const CatalogueContent content = state.catalogueContent();
         table.setAlbums(content.albums, state.albumListOrder());

@@ -8,7 +8,6 @@
 
 #include <QSettings>
 
-#include <algorithm>
 #include <utility>
 
 namespace tonwick {
@@ -43,19 +42,18 @@ TonwickModel::~TonwickModel() {
         automaticPublishRetry_->cancel();
 }
 
-void TonwickModel::setReports(QList<TonwickReport> reports) {
+void TonwickModel::setReports(ReportList reports) {
     assign(this, reports_, std::move(reports), &TonwickModel::reportsChanged);
 }
 
 void TonwickModel::upsertReport(TonwickReport report) {
     // Only the replaced element can differ, so it alone decides whether the list changed.
-    const auto found = std::find_if(reports_.begin(), reports_.end(),
-                                    [&](const TonwickReport& listed) { return listed.id == report.id; });
-    if (found == reports_.end()) {
+    const qsizetype found = reports_.indexOf(report.id);
+    if (found < 0) {
         reports_.prepend(std::move(report));
     } else {
-        const bool changed = !(*found == report);
-        *found = std::move(report);
+        const bool changed = !(reports_[found] == report);
+        reports_.replace(found, std::move(report));
         if (!changed)
             return;
     }
@@ -63,7 +61,7 @@ void TonwickModel::upsertReport(TonwickReport report) {
 }
 
 void TonwickModel::removeReports(const QSet<QString>& ids) {
-    if (reports_.removeIf([&](const TonwickReport& report) { return ids.contains(report.id); }) > 0)
+    if (reports_.remove(ids) > 0)
         emit reportsChanged();
 }
 
@@ -135,12 +133,10 @@ void TonwickModel::setAutomaticPublishingEnabled(bool enabled) {
 std::optional<TonwickReport> TonwickModel::selectedReport() const {
     if (selection_.size() != 1)
         return std::nullopt;
-    const QString& id = *selection_.begin();
-    for (const TonwickReport& report : reports_) {
-        if (report.id == id)
-            return report;
-    }
-    return std::nullopt;
+    const qsizetype found = reports_.indexOf(*selection_.begin());
+    if (found < 0)
+        return std::nullopt;
+    return reports_[found];
 }
 
 bool TonwickModel::isBusy() const {

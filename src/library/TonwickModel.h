@@ -12,6 +12,7 @@
 #include "platform/CancellableSleep.h"
 #include "publishing/PublishingKeyStore.h"
 #include "publishing/TonwickConnection.h"
+#include "reports/ReportList.h"
 #include "reports/ReportStorage.h"
 #include "reports/TonwickReport.h"
 
@@ -95,7 +96,7 @@ public:
     ~TonwickModel() override;
 
     // Observed state.
-    const QList<TonwickReport>& reports() const { return reports_; }
+    const ReportList& reports() const { return reports_; }
     const QSet<QString>& selection() const { return selection_; }
     const std::optional<Progress>& progress() const { return progress_; }
     const QString& status() const { return status_; }
@@ -201,7 +202,7 @@ private:
         QStringList failures;
     };
 
-    void setReports(QList<TonwickReport> reports);
+    void setReports(ReportList reports);
     // The same rule for one report: replaces the report of its identity or adds it first.
     void upsertReport(TonwickReport report);
     // The same rule for reports leaving the list.
@@ -282,7 +283,7 @@ private:
     // The same, and the rip monitor starts again with the stored watch.
     QCoro::Task<> saveRipWatch(RipFolderWatch watch, std::stop_token token);
 
-    QList<TonwickReport> reports_;
+    ReportList reports_;
     QSet<QString> selection_;
     std::optional<Progress> progress_;
     QString status_;

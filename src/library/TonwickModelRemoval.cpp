@@ -29,10 +29,8 @@ Timestamp measuredAt(const TonwickReport& report) {
 
 void TonwickModel::queueRemoval(QSet<QString> ids) {
     QSet<QString> queued = queuedRemovalIDs_;
-    for (const TonwickReport& report : reports_) {
-        if (ids.contains(report.id))
-            queued.insert(report.id);
-    }
+    for (const qsizetype index : reports_.indicesOf(ids))
+        queued.insert(reports_[index].id);
     setQueuedRemovalIDs(std::move(queued));
     if (!queuedRemovalIDs_.isEmpty())
         startRemovalWork();
@@ -47,10 +45,8 @@ void TonwickModel::startRemovalWork() {
 QCoro::Task<QSet<QString>> TonwickModel::removeQueuedReports(bool silent, std::stop_token token) {
     const QPointer<TonwickModel> self(this);
     QList<TonwickReport> removal;
-    for (const TonwickReport& report : reports_) {
-        if (queuedRemovalIDs_.contains(report.id))
-            removal.push_back(report);
-    }
+    for (const qsizetype index : reports_.indicesOf(queuedRemovalIDs_))
+        removal.push_back(reports_[index]);
     setQueuedRemovalIDs({});
     if (removal.isEmpty())
         co_return QSet<QString>();

@@ -31,11 +31,15 @@ QByteArray resolvedFilePath(const QUrl& file) {
     return resolvedPath(path).value_or(standardizedPath(path));
 }
 
-QSet<QString> reportIdentities(const QList<TonwickReport>& reports) {
-    QSet<QString> ids;
-    for (const TonwickReport& report : reports)
-        ids.insert(report.id);
-    return ids;
+// Whether a report of the file at this path has this stamp. Paths are resolved only for reports of that
+// stamp: resolving the path of every report of a large library stalls the GUI thread.
+bool holdsSource(const ReportList& reports, const QByteArray& path, const LocalFileStamp& stamp) {
+    for (const TonwickReport& report : reports) {
+        if (report.originalFile && report.measurement.fileStamp == stamp &&
+            resolvedFilePath(*report.originalFile) == path)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -164,17 +168,11 @@ QCoro::Task<> TonwickModel::analyzeNewRips(QList<RipFolderWatch::Track> ready, R
 QCoro::Task<TonwickModel::RipCheck> TonwickModel::matchNewRips(QList<RipFolderWatch::Track> ready,
                                                                RipFolderWatch watch, std::stop_token token) {
     const QPointer<TonwickModel> self(this);
-    const QSet<QString> ids = reportIdentities(reports_);
-    QHash<QByteArray, QList<LocalFileStamp>> sourceStamps;
-    for (const TonwickReport& report : reports_) {
-        if (report.originalFile)
-            sourceStamps[resolvedFilePath(*report.originalFile)].push_back(report.measurement.fileStamp);
-    }
     RipCheck check{std::move(watch), {}, {}, 0};
     QSet<QString> queuedFingerprints;
     for (const RipFolderWatch::Track& track : ready) {
         throwIfCancelled(token);
-        if (sourceStamps.value(localPathBytes(track.url)).contains(track.stamp)) {
+        if (holdsSource(reports_, localPathBytes(track.url), track.stamp)) {
             check.watch.markHandled(track);
             continue;
         }
@@ -195,7 +193,7 @@ QCoro::Task<TonwickModel::RipCheck> TonwickModel::matchNewRips(QList<RipFolderWa
         }
         if (!self)
             co_return check;
-        if (ids.contains(fingerprint)) {
+        if (reports_.contains(fingerprint)) {
             check.watch.markHandled(track);
             continue;
         }
@@ -223,12 +221,11 @@ QCoro::Task<RipFolderWatch> TonwickModel::analyzeQueuedRips(QList<RipFolderWatch
     if (!self)
         co_return check.watch;
     throwIfCancelled(token);
-    const QSet<QString> ids = reportIdentities(reports_);
     for (const RipFolderWatch::Track& track : ready) {
         if (check.watch.isHandled(track))
             continue;
         const auto expected = check.expectedFingerprints.constFind(track.relativePath);
-        if (expected != check.expectedFingerprints.constEnd() && ids.contains(*expected))
+        if (expected != check.expectedFingerprints.constEnd() && reports_.contains(*expected))
             check.watch.markHandled(track);
         else
             deferredRips_.insert(track.relativePath, track.stamp);

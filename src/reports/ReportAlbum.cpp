@@ -1,5 +1,6 @@
 #include "reports/ReportAlbum.h"
 
+#include "platform/ParallelRanges.h"
 #include "platform/TextOrder.h"
 
 #include <algorithm>
@@ -243,9 +244,8 @@ QList<ReportAlbum> sortedByTitleArtistAndDisc(std::vector<ReportAlbum> albums) {
     return result;
 }
 
-} // namespace
-
-std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const QList<TonwickReport>& reports) {
+template <typename Reports> std::vector<ReportAlbum::ID> albumIDsOf(const Reports& reports) {
+    using ID = ReportAlbum::ID;
     std::vector<ID> ids;
     ids.reserve(static_cast<std::size_t>(reports.size()));
     for (qsizetype i = 0; i < reports.size(); ++i) {
@@ -260,9 +260,63 @@ std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const QList<TonwickReport>& r
                 continue;
             }
         }
-        ids.push_back(albumID(report));
+        ids.push_back(ReportAlbum::albumID(report));
     }
     return ids;
+}
+
+template <typename Reports>
+QList<ReportAlbum> albumsOf(const Reports& reports, const std::vector<ReportAlbum::ID>& ids) {
+    using ID = ReportAlbum::ID;
+    // The reports of each album in input order, albums in order of first appearance, so equal-sorting albums
+    // come out the same way every time; each report is visited once.
+    QHash<ID, std::size_t> groupIndex;
+    std::vector<std::vector<qsizetype>> groups;
+    std::size_t lastGroup = 0;
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const ID& id = ids[static_cast<std::size_t>(i)];
+        // A neighbour's identity shared with this one names the same album without a look-up.
+        if (i > 0 && sharesTexts(id, ids[static_cast<std::size_t>(i - 1)])) {
+            groups[lastGroup].push_back(i);
+            continue;
+        }
+        const auto found = groupIndex.constFind(id);
+        if (found != groupIndex.constEnd()) {
+            lastGroup = *found;
+        } else {
+            lastGroup = groups.size();
+            groupIndex.insert(id, lastGroup);
+            groups.emplace_back();
+        }
+        groups[lastGroup].push_back(i);
+    }
+
+    // Albums are summarised apart from each other, so ranges of them are summarised at once.
+    constexpr std::size_t leastAlbumsPerRange = 512;
+    std::vector<ReportAlbum> albums(groups.size());
+    runInParallelRanges(
+        groups.size(), leastAlbumsPerRange, [&](std::size_t, std::size_t begin, std::size_t end) {
+            FormatLines formatLines;
+            for (std::size_t g = begin; g < end; ++g) {
+                const std::vector<qsizetype>& group = groups[g];
+                const qsizetype first = group.front();
+                AlbumBuilder builder(ids[static_cast<std::size_t>(first)], reports[first], formatLines);
+                for (const qsizetype index : group)
+                    builder.add(reports[index]);
+                albums[g] = std::move(builder).finish();
+            }
+        });
+    return sortedByTitleArtistAndDisc(std::move(albums));
+}
+
+} // namespace
+
+std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const QList<TonwickReport>& reports) {
+    return albumIDsOf(reports);
+}
+
+std::vector<ReportAlbum::ID> ReportAlbum::albumIDs(const ReportList& reports) {
+    return albumIDsOf(reports);
 }
 
 QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports) {
@@ -270,36 +324,30 @@ QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports) {
 }
 
 QList<ReportAlbum> ReportAlbum::albums(const QList<TonwickReport>& reports, const std::vector<ID>& ids) {
-    // Albums in order of first appearance, so equal-sorting albums come out the same way every time; each
-    // report is visited once.
-    QHash<ID, size_t> builderIndex;
-    std::vector<AlbumBuilder> builders;
-    FormatLines formatLines;
-    std::size_t lastBuilder = 0;
-    for (qsizetype i = 0; i < reports.size(); ++i) {
-        const TonwickReport& report = reports[i];
-        const ID& id = ids[static_cast<std::size_t>(i)];
-        // A neighbour's identity shared with this one names the same album without a look-up.
-        if (i > 0 && sharesTexts(id, ids[static_cast<std::size_t>(i - 1)])) {
-            builders[lastBuilder].add(report);
-            continue;
-        }
-        const auto found = builderIndex.constFind(id);
-        if (found != builderIndex.constEnd()) {
-            lastBuilder = *found;
-        } else {
-            lastBuilder = builders.size();
-            builderIndex.insert(id, lastBuilder);
-            builders.emplace_back(id, report, formatLines);
-        }
-        builders[lastBuilder].add(report);
-    }
+    return albumsOf(reports, ids);
+}
 
-    std::vector<ReportAlbum> albums;
-    albums.reserve(builders.size());
-    for (AlbumBuilder& builder : builders)
-        albums.push_back(std::move(builder).finish());
-    return sortedByTitleArtistAndDisc(std::move(albums));
+QList<ReportAlbum> ReportAlbum::albums(const ReportList& reports, const std::vector<ID>& ids) {
+    return albumsOf(reports, ids);
+}
+
+QList<ReportAlbum> ReportAlbum::mergedAlbums(QList<ReportAlbum> a, QList<ReportAlbum> b) {
+    if (b.isEmpty())
+        return a;
+    const LocalizedStandardOrder order;
+    const auto precedes = [&order](const ReportAlbum& x, const ReportAlbum& y) {
+        if (const int byTitle = order.compare(x.title, y.title))
+            return byTitle < 0;
+        if (const int byArtist = order.compare(x.artist, y.artist))
+            return byArtist < 0;
+        return scalarOrderLess(x.id.disc.value_or(QString()), y.id.disc.value_or(QString()));
+    };
+    QList<ReportAlbum> merged;
+    merged.reserve(a.size() + b.size());
+    std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()),
+               std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()),
+               std::back_inserter(merged), precedes);
+    return merged;
 }
 
 double ReportAlbum::averagePLRSortValue() const {

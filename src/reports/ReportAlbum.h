@@ -3,6 +3,7 @@
 // Albums are values computed on demand from a report list; they are never stored.
 
 #include "platform/Timestamp.h"
+#include "reports/ReportList.h"
 #include "reports/TonwickReport.h"
 
 #include <QHash>
@@ -65,11 +66,15 @@ struct ReportAlbum {
     static ReportAlbum fromReports(const TonwickReport& first, const QList<TonwickReport>& group);
     // albumID of every report, in list order.
     static std::vector<ID> albumIDs(const QList<TonwickReport>& reports);
+    static std::vector<ID> albumIDs(const ReportList& reports);
     // One album per identity, sorted by title and artist in the localised standard order, then by disc key
     // (absent as empty) in scalar order.
     static QList<ReportAlbum> albums(const QList<TonwickReport>& reports);
     // The same for reports whose identities are known: ids[i] is albumID(reports[i]).
     static QList<ReportAlbum> albums(const QList<TonwickReport>& reports, const std::vector<ID>& ids);
+    static QList<ReportAlbum> albums(const ReportList& reports, const std::vector<ID>& ids);
+    // Two album lists sorted as albums() sorts them, as one list sorted the same way.
+    static QList<ReportAlbum> mergedAlbums(QList<ReportAlbum> a, QList<ReportAlbum> b);
     static Measurements makeMeasurements(const std::vector<std::optional<double>>& values);
 
     // Sort keys of the album table.

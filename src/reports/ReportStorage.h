@@ -4,6 +4,7 @@
 // half-written.
 
 #include "analysis/BlockingAudioWork.h"
+#include "reports/ReportList.h"
 #include "reports/TonwickReport.h"
 
 #include <QList>
@@ -15,7 +16,7 @@ namespace tonwick {
 struct ReportStorage {
     // The result of a load: reports newest first, undated last, and the count of unusable report files.
     struct Catalogue {
-        QList<TonwickReport> reports;
+        ReportList reports;
         int unreadable = 0;
     };
 

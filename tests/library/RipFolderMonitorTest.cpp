@@ -328,7 +328,7 @@ TEST_F(RipFolderMonitor, AFailedStateSaveLosesTheHandledEntriesButNotTheReports)
 
     // Not deferred: once the state can be written, the track is matched to its report without a new analysis.
     ASSERT_TRUE(QDir(stateFile).removeRecursively());
-    const QList<TonwickReport> before = model().reports();
+    const ReportList before = model().reports();
     scan();
     scan();
     EXPECT_EQ(model().reports(), before);

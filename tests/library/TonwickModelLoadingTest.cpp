@@ -17,7 +17,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QStringList ids(const QList<TonwickReport>& reports) {
+QStringList ids(const ReportList& reports) {
     QStringList result;
     for (const TonwickReport& report : reports)
         result << report.id;

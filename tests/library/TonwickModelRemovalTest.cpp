@@ -12,7 +12,7 @@
 namespace tonwick {
 namespace {
 
-QStringList ids(const QList<TonwickReport>& reports) {
+QStringList ids(const ReportList& reports) {
     QStringList result;
     for (const TonwickReport& report : reports)
         result << report.id;

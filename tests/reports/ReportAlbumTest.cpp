@@ -217,5 +217,40 @@ TEST_F(ReportAlbumTest, IdentitiesOfNeighboursSharingTheirTextsAreEachTheirOwn) 
         EXPECT_EQ(ids[static_cast<std::size_t>(i)], ReportAlbum::albumID(reports[i])) << i;
 }
 
+TEST_F(ReportAlbumTest, ALargeLibrarysAlbumsAreEachGroupSummarisedOnItsOwn) {
+    // Enough albums to be summarised in several ranges at once; tracks of one album also apart in the list.
+    QList<TonwickReport> reports;
+    for (int i = 0; i < 9000; ++i) {
+        const int album = (i % 7 == 0) ? (i / 7) % 40 : i / 3;
+        TonwickReport report = test::makeReport({.seed = QString("large %1").arg(i),
+                                                 .artist = QString("Artist %1").arg(album % 17),
+                                                 .album = QString("Album %1").arg(album),
+                                                 .year = 1990 + i % 5,
+                                                 .catalogNumbers = {QString("CAT-%1").arg(i % 4)},
+                                                 .codec = i % 2 ? "FLAC" : "AAC"});
+        report.duration = 100 + i % 13;
+        if (i % 5 == 0)
+            report.measurement.truePeak.reset();
+        reports.append(report);
+    }
+    const QList<ReportAlbum> albums = ReportAlbum::albums(reports);
+    const QHash<ReportAlbum::ID, QList<TonwickReport>> groups = ReportAlbum::groupedByAlbum(reports);
+    ASSERT_EQ(albums.size(), groups.size());
+    for (const ReportAlbum& album : albums) {
+        const QList<TonwickReport>& group = groups[album.id];
+        const ReportAlbum expected = ReportAlbum::fromReports(group.first(), group);
+        EXPECT_EQ(std::tie(album.title, album.artist, album.count, album.completeCount, album.duration,
+                           album.formats, album.recordingFormats, album.years, album.catalogNumbers),
+                  std::tie(expected.title, expected.artist, expected.count, expected.completeCount,
+                           expected.duration, expected.formats, expected.recordingFormats, expected.years,
+                           expected.catalogNumbers))
+            << album.title.toStdString();
+        EXPECT_TRUE(album.lastAnalyzed == expected.lastAnalyzed && album.plr == expected.plr &&
+                    album.psr == expected.psr && album.loudness == expected.loudness &&
+                    album.peak == expected.peak)
+            << album.title.toStdString();
+    }
+}
+
 } // namespace
 } // namespace tonwick

@@ -319,7 +319,7 @@ TEST_F(ReportStorageTest, LargeFoldersKeepOrderAndCounts) {
         EXPECT_GE(catalogue.reports[i - 1].analyzedSortValue(), catalogue.reports[i].analyzedSortValue());
     EXPECT_FALSE(catalogue.reports.last().measurement.measuredAt);
     for (const TonwickReport& report : saved)
-        EXPECT_TRUE(catalogue.reports.contains(report)) << report.metadata.title.toStdString();
+        EXPECT_GE(catalogue.reports.indexOf(report), 0) << report.metadata.title.toStdString();
 }
 
 TEST_F(ReportStorageTest, CancellationBeforeTheFirstEntryEndsTheLoad) {

@@ -136,7 +136,7 @@ struct ModelFixture {
     // The reports as stored now, read back from the folder.
     QList<TonwickReport> storedReports() const {
         const BlockingAudioWork::Cancellation cancellation;
-        return storage.loadCatalogue(cancellation).reports;
+        return storage.loadCatalogue(cancellation).reports.toList();
     }
 
     // The report file of the identity as stored now; throws when there is none.

@@ -54,6 +54,13 @@ std::optional<int> AlbumTableModel::columnOf(AlbumSortKey key) {
 }
 
 void AlbumTableModel::setAlbums(QList<ReportAlbum> albums, const AlbumOrder& order) {
+    if (albums.isSharedWith(given_) && order == givenOrder_) {
+        if (!albums_.isEmpty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columns - 1));
+        return;
+    }
+    given_ = albums;
+    givenOrder_ = order;
     albums = sortedAlbums(std::move(albums), order);
     const bool sameRows = albums.size() == albums_.size() &&
                           std::equal(albums.begin(), albums.end(), albums_.begin(),

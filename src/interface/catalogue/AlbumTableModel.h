@@ -46,6 +46,10 @@ public:
 
 private:
     QList<ReportAlbum> albums_;
+    // The list and order last given, so that the same list given again in the same order is not sorted
+    // again.
+    QList<ReportAlbum> given_;
+    AlbumOrder givenOrder_;
 };
 
 } // namespace tonwick

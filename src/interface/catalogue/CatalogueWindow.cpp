@@ -273,12 +273,12 @@ void CatalogueWindow::presentPublishingReview() {
     TonwickModel& library = model();
     // Both actions close the sheet first, through confirmPublishing.
     auto* sheet = new PublishingReview(
-        library.reports(), library.publishableReports(),
+        library.reports().toList(), library.publishableReports(),
         [this](TonwickReport report) { state_.showReviewedReport(report); },
         [this](QString key) { state_.publishReviewedReports(std::move(key)); }, library.publishingKeys(),
         library.connection(), this);
     connect(&library, &TonwickModel::reportsChanged, sheet, [sheet, &library] {
-        sheet->state().setReports(library.reports(), library.publishableReports());
+        sheet->state().setReports(library.reports().toList(), library.publishableReports());
     });
     present(publishingReview_, static_cast<QDialog*>(sheet), "publishingReview", this,
             [this] { state_.setConfirmPublishing(false); });

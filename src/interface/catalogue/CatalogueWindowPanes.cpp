@@ -194,10 +194,9 @@ void CatalogueWindowPanes::refreshDetail() {
             choice = Placeholder::album;
     } else {
         const std::optional<TonwickReport> selected = state_.model().selectedReport();
-        const bool inRows =
-            selected && std::any_of(content_.rows.begin(), content_.rows.end(), [&](qsizetype index) {
-                return std::as_const(content_.reports)[index].id == selected->id;
-            });
+        const qsizetype listed = selected ? content_.reports.indexOf(selected->id) : -1;
+        const bool inRows = listed >= 0 && std::find(content_.rows.begin(), content_.rows.end(), listed) !=
+                                               content_.rows.end();
         if (inRows) {
             choice = ReportShown{selected->id, content_.detailAlbum.has_value()};
             shownReport = selected;

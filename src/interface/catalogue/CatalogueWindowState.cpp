@@ -139,7 +139,7 @@ ReportListIndex& CatalogueWindowState::index() const {
 }
 
 std::vector<qsizetype> CatalogueWindowState::reportsInSource() const {
-    const QList<TonwickReport>& reports = index().reports();
+    const ReportList& reports = index().reports();
     std::vector<qsizetype> kept;
     kept.reserve(static_cast<size_t>(reports.size()));
     for (qsizetype i = 0; i < reports.size(); ++i)
@@ -214,11 +214,11 @@ CatalogueContent CatalogueWindowState::catalogueContent() const {
     }
 
     const ReportAlbum::ID& opened = *content.openedAlbum;
-    QList<TonwickReport> albumReports;
+    ReportList albumReports;
     std::vector<ReportAlbum::ID> albumReportIDs;
     for (qsizetype index : inSource) {
         if (idOf(index) == opened) {
-            albumReports.append(reports.reports()[index]);
+            albumReports.append(reports.reports().shared(index));
             albumReportIDs.push_back(opened);
         }
     }
@@ -242,10 +242,14 @@ void CatalogueWindowState::openAlbum(const ReportAlbum::ID& album) {
 }
 
 void CatalogueWindowState::removeSelectedAlbums(const QSet<ReportAlbum::ID>& albums) {
+    ReportListIndex& reports = index();
+    const std::vector<ReportAlbum::ID>& ids = reports.albumIDs();
     QList<TonwickReport> chosen;
-    for (const TonwickReport& report : model_->reports())
-        if (sourceKeeps(source_, report) && albums.contains(ReportAlbum::albumID(report)))
+    for (qsizetype i = 0; i < reports.reports().size(); ++i) {
+        const TonwickReport& report = reports.reports()[i];
+        if (sourceKeeps(source_, report) && albums.contains(ids[static_cast<std::size_t>(i)]))
             chosen.append(report);
+    }
     setRemoving(std::move(chosen));
 }
 

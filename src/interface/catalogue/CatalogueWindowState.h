@@ -33,7 +33,7 @@ std::optional<CatalogueView> catalogueViewFromRawValue(const QString& text);
 // What the window shows at one moment, computed afresh from the model's reports and the window state.
 struct CatalogueContent {
     // The report list the rows point into (shared with the model, not copied).
-    QList<TonwickReport> reports;
+    ReportList reports;
     // Indices into reports: the track rows, in their shown order.
     std::vector<qsizetype> rows;
     bool showsAlbumList = false;

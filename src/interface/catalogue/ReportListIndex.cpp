@@ -2,6 +2,9 @@
 
 #include "platform/ParallelRanges.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace tonwick {
@@ -69,20 +72,52 @@ bool sameAlbumFields(const TonwickReport& a, const TonwickReport& b) {
            sameText(a.metadata.artist, b.metadata.artist) && sameText(a.albumArtist, b.albumArtist);
 }
 
-// Where each report of `now` stands in `before` when it is the very same report there (its identity the same
-// shared text, as a list copied on write keeps it), or -1. A change replaces, adds or removes a few reports,
-// so the others keep their places or move by one past each report added in front or removed before them.
-std::vector<qsizetype> earlierPositions(const QList<TonwickReport>& now, const QList<TonwickReport>& before) {
+// Where each report of `now` stands in `before` when it is the very same shared report there, or -1. A change
+// replaces, adds or removes a few reports and keeps the order of the others, so the lists are walked side by
+// side; only a gap wider than a short reach is looked up in a table of the earlier places.
+std::vector<qsizetype> earlierPositions(const ReportList& now, const ReportList& before) {
+    constexpr qsizetype reach = 64;
     std::vector<qsizetype> positions(static_cast<std::size_t>(now.size()), -1);
-    qsizetype shift = 0;
+    std::optional<QHash<const TonwickReport*, qsizetype>> places;
+    qsizetype j = 0;
     for (qsizetype i = 0; i < now.size(); ++i) {
-        for (const qsizetype step : {qsizetype{0}, qsizetype{1}, qsizetype{-1}}) {
-            const qsizetype j = i + shift + step;
-            if (j >= 0 && j < before.size() && sameText(now[i].id, before[j].id)) {
-                positions[static_cast<std::size_t>(i)] = j;
-                shift += step;
-                break;
-            }
+        if (j >= before.size())
+            break;
+        if (now.sharesReport(i, before, j)) {
+            positions[static_cast<std::size_t>(i)] = j++;
+            continue;
+        }
+        // One report replaced by another.
+        if (i + 1 < now.size() && j + 1 < before.size() && now.sharesReport(i + 1, before, j + 1)) {
+            ++j;
+            continue;
+        }
+        // Reports removed before this one.
+        qsizetype found = -1;
+        for (qsizetype k = j + 1; k < std::min(before.size(), j + reach) && found < 0; ++k)
+            if (now.sharesReport(i, before, k))
+                found = k;
+        if (found >= 0) {
+            positions[static_cast<std::size_t>(i)] = found;
+            j = found + 1;
+            continue;
+        }
+        // Reports added here, before the one the walk stands at.
+        bool added = false;
+        for (qsizetype k = i + 1; k < std::min(now.size(), i + reach) && !added; ++k)
+            added = now.sharesReport(k, before, j);
+        if (added)
+            continue;
+        if (!places) {
+            places.emplace();
+            places->reserve(before.size());
+            for (qsizetype k = 0; k < before.size(); ++k)
+                places->insert(before.shared(k).get(), k);
+        }
+        found = places->value(now.shared(i).get(), -1);
+        if (found >= 0) {
+            positions[static_cast<std::size_t>(i)] = found;
+            j = std::max(j, found + 1);
         }
     }
     return positions;
@@ -112,7 +147,7 @@ int TrackKeyColumn::compare(qsizetype a, qsizetype b) const {
     return 0;
 }
 
-void ReportListIndex::use(const QList<TonwickReport>& reports) {
+void ReportListIndex::use(const ReportList& reports) {
     if (reports.isSharedWith(reports_))
         return;
     ReportListIndex previous = std::move(*this);
@@ -148,6 +183,8 @@ void ReportListIndex::carryOver(ReportListIndex& previous) {
                     ? (*previous.albumIDs_)[static_cast<std::size_t>(earlier[static_cast<std::size_t>(i)])]
                     : ReportAlbum::albumID(reports()[i]));
         }
+        if (previous.albumsSource_ && previous.albumsLocale_ == QLocale())
+            carryAlbumsOver(previous, earlier);
     }
 
     if (!keysStillValid)
@@ -276,6 +313,46 @@ void ReportListIndex::makeSearchTexts(const ReportListIndex* previous,
     }
 }
 
+void ReportListIndex::carryAlbumsOver(ReportListIndex& previous, const std::vector<qsizetype>& earlier) {
+    const ReportSource source = *previous.albumsSource_;
+    const std::vector<ReportAlbum::ID>& ids = *albumIDs_;
+    const std::vector<ReportAlbum::ID>& previousIDs = *previous.albumIDs_;
+    std::vector<bool> stayed(static_cast<std::size_t>(previous.reports().size()), false);
+    QSet<ReportAlbum::ID> touched;
+    for (qsizetype i = 0; i < reports().size(); ++i) {
+        const qsizetype j = earlier[static_cast<std::size_t>(i)];
+        if (j >= 0)
+            stayed[static_cast<std::size_t>(j)] = true;
+        else if (sourceKeeps(source, reports()[i]))
+            touched.insert(ids[static_cast<std::size_t>(i)]);
+    }
+    for (qsizetype j = 0; j < previous.reports().size(); ++j)
+        if (!stayed[static_cast<std::size_t>(j)] && sourceKeeps(source, previous.reports()[j]))
+            touched.insert(previousIDs[static_cast<std::size_t>(j)]);
+
+    // A few albums are compared one by one; many are looked up.
+    const std::vector<ReportAlbum::ID> few =
+        touched.size() <= 8 ? std::vector<ReportAlbum::ID>(touched.begin(), touched.end())
+                            : std::vector<ReportAlbum::ID>();
+    const auto isTouched = [&](const ReportAlbum::ID& id) {
+        return few.empty() ? touched.contains(id) : std::find(few.begin(), few.end(), id) != few.end();
+    };
+    ReportList regroup;
+    std::vector<ReportAlbum::ID> regroupIDs;
+    for (qsizetype i = 0; i < reports().size(); ++i) {
+        const ReportAlbum::ID& id = ids[static_cast<std::size_t>(i)];
+        if (isTouched(id) && sourceKeeps(source, reports()[i])) {
+            regroup.append(reports().shared(i));
+            regroupIDs.push_back(id);
+        }
+    }
+    QList<ReportAlbum> kept = std::move(previous.albums_);
+    kept.removeIf([&](const ReportAlbum& album) { return isTouched(album.id); });
+    albums_ = ReportAlbum::mergedAlbums(std::move(kept), ReportAlbum::albums(regroup, regroupIDs));
+    albumsSource_ = source;
+    albumsLocale_ = previous.albumsLocale_;
+}
+
 const std::vector<ReportAlbum::ID>& ReportListIndex::albumIDs() {
     if (!albumIDs_)
         albumIDs_ = ReportAlbum::albumIDs(reports());
@@ -289,17 +366,18 @@ const QList<ReportAlbum>& ReportListIndex::albums(ReportSource source) {
     if (source == ReportSource::all) {
         albums_ = ReportAlbum::albums(reports(), ids);
     } else {
-        QList<TonwickReport> kept;
+        ReportList kept;
         std::vector<ReportAlbum::ID> keptIDs;
         for (qsizetype i = 0; i < reports().size(); ++i) {
             if (sourceKeeps(source, reports()[i])) {
-                kept.append(reports()[i]);
+                kept.append(reports().shared(i));
                 keptIDs.push_back(ids[static_cast<std::size_t>(i)]);
             }
         }
         albums_ = ReportAlbum::albums(kept, keptIDs);
     }
     albumsSource_ = source;
+    albumsLocale_ = QLocale();
     return albums_;
 }
 

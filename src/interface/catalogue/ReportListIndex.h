@@ -4,13 +4,15 @@
 // keys of the text columns in the locale they were made in), the folded search texts, the album identities
 // and the albums of a source. It holds the list it was made for, so an unchanged list is recognised by its
 // shared data and none of its reports can change underneath. When the list changes, what was made for the
-// reports that the new list still shares with the old one is copied over instead of made again; the rest is
-// made when it is next asked for.
+// reports that the new list still shares with the old one is copied over instead of made again, and only the
+// albums of the reports that came, went or changed are grouped again; the rest is made when it is next asked
+// for.
 
 #include "interface/catalogue/CatalogueWindowOrder.h"
 #include "interface/catalogue/ReportSource.h"
 #include "platform/TextOrder.h"
 #include "reports/ReportAlbum.h"
+#include "reports/ReportList.h"
 #include "reports/TonwickReport.h"
 
 #include <QList>
@@ -49,8 +51,8 @@ private:
 class ReportListIndex {
 public:
     // Switches to the list; what was made for another list is dropped.
-    void use(const QList<TonwickReport>& reports);
-    const QList<TonwickReport>& reports() const { return reports_; }
+    void use(const ReportList& reports);
+    const ReportList& reports() const { return reports_; }
 
     // The column of a key, ready to compare the given rows (indices into the list).
     const TrackKeyColumn& column(TrackSortKey key, const std::vector<qsizetype>& rows);
@@ -70,9 +72,10 @@ private:
     // With a previous index, the texts of its unchanged reports are copied; `earlier` gives their places.
     void makeSearchTexts(const ReportListIndex* previous, const std::vector<qsizetype>& earlier);
     QStringView madeSearchText(qsizetype report) const;
+    // The previous albums of a source with those of the changed reports grouped again.
+    void carryAlbumsOver(ReportListIndex& previous, const std::vector<qsizetype>& earlier);
 
-    // Read only through reports(): a write access would copy the list and lose its sharing.
-    QList<TonwickReport> reports_;
+    ReportList reports_;
     std::array<std::optional<TrackKeyColumn>, static_cast<std::size_t>(TrackSortKey::track) + 1> columns_;
     std::optional<QLocale> textLocale_;
     std::optional<LocalizedStandardOrder> textOrder_;
@@ -80,6 +83,7 @@ private:
     std::vector<qsizetype> searchEnds_;
     std::optional<std::vector<ReportAlbum::ID>> albumIDs_;
     std::optional<ReportSource> albumsSource_;
+    std::optional<QLocale> albumsLocale_;
     QList<ReportAlbum> albums_;
 };
 

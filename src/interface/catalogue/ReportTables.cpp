@@ -170,16 +170,10 @@ void TracksTable::setContent(const CatalogueContent& content) {
 void TracksTable::selectFromModel() {
     const QSet<QString>& selected = state_.model().selection();
     QItemSelection selection;
-    int firstRow = -1;
-    if (!selected.isEmpty()) {
-        for (int row = 0; row < rows_->rowCount(); ++row) {
-            if (selected.contains(rows_->report(row).id)) {
-                selection.select(rows_->index(row, 0), rows_->index(row, TrackTableModel::columns - 1));
-                if (firstRow < 0)
-                    firstRow = row;
-            }
-        }
-    }
+    const std::vector<int> rows = rows_->rowsOf(selected);
+    const int firstRow = rows.empty() ? -1 : rows.front();
+    for (int row : rows)
+        selection.select(rows_->index(row, 0), rows_->index(row, TrackTableModel::columns - 1));
     if (selection == selectionModel()->selection())
         return;
     syncing_ = true;

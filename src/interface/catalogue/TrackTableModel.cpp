@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace tonwick {
 
 QString TrackTableModel::columnTitle(int column) {
@@ -59,13 +61,9 @@ void TrackTableModel::setRows(const CatalogueContent& content) {
     const bool sameList = content.reports.isSharedWith(reports_);
     if (sameList && content.rows == rows_)
         return;
-    // The same reports in the same rows keep the view's selection and scroll position. Reports that a
-    // changed list still shares hold the very same identity text.
-    const QList<TonwickReport>& shown = reports_;
+    // The same reports in the same rows keep the view's selection and scroll position.
     const auto sameReport = [&](qsizetype a, qsizetype b) {
-        const QString& id = content.reports[a].id;
-        const QString& shownID = shown[b].id;
-        return (id.constData() == shownID.constData() && id.size() == shownID.size()) || id == shownID;
+        return content.reports.sharesReport(a, reports_, b) || content.reports[a].id == reports_[b].id;
     };
     const bool sameRows = content.rows.size() == rows_.size() &&
                           std::equal(content.rows.begin(), content.rows.end(), rows_.begin(), sameReport);
@@ -87,6 +85,20 @@ int TrackTableModel::rowOf(const QString& id) const {
         if (reports_[rows_[row]].id == id)
             return static_cast<int>(row);
     return -1;
+}
+
+std::vector<int> TrackTableModel::rowsOf(const QSet<QString>& ids) const {
+    std::vector<int> rows;
+    if (ids.isEmpty())
+        return rows;
+    const std::vector<qsizetype> listed = reports_.indicesOf(ids);
+    std::vector<bool> selected(static_cast<std::size_t>(reports_.size()), false);
+    for (const qsizetype index : listed)
+        selected[static_cast<std::size_t>(index)] = true;
+    for (std::size_t row = 0; row < rows_.size() && rows.size() < listed.size(); ++row)
+        if (selected[static_cast<std::size_t>(rows_[row])])
+            rows.push_back(static_cast<int>(row));
+    return rows;
 }
 
 int TrackTableModel::rowCount(const QModelIndex& parent) const {

@@ -7,7 +7,10 @@
 
 #include <QAbstractTableModel>
 
+#include <QSet>
+
 #include <optional>
+#include <vector>
 
 namespace tonwick {
 
@@ -40,6 +43,8 @@ public:
     const TonwickReport& report(int row) const { return reports_[rows_[static_cast<size_t>(row)]]; }
     // The row showing the report with this id, or -1.
     int rowOf(const QString& id) const;
+    // The rows showing the reports with these ids, ascending.
+    std::vector<int> rowsOf(const QSet<QString>& ids) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,7 +52,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<TonwickReport> reports_;
+    ReportList reports_;
     std::vector<qsizetype> rows_;
 };
 

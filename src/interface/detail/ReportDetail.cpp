@@ -116,21 +116,20 @@ void ReportDetail::refresh() {
 }
 
 void ReportDetail::modelChanged() {
-    const auto& reports = model_.reports();
-    const auto found = std::find_if(reports.begin(), reports.end(),
-                                    [this](const TonwickReport& report) { return report.id == reportID_; });
+    const qsizetype index = model_.reports().indexOf(reportID_);
     const bool busy = model_.isBusy();
-    if (found == reports.end()) {
+    if (index < 0) {
         drawn_.reset();
         clearSections();
         dropSpectrum();
         clearMenu();
         return;
     }
-    if (drawn_ && drawn_->report == *found && drawn_->busy == busy)
+    const TonwickReport& found = model_.reports()[index];
+    if (drawn_ && drawn_->report == found && drawn_->busy == busy)
         return;
-    drawn_ = Drawn{*found, busy};
-    draw(*found, busy);
+    drawn_ = Drawn{found, busy};
+    draw(found, busy);
 }
 
 // A redraw may come from a signal of a button on the page itself (a click that starts work makes the

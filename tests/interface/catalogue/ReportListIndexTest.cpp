@@ -1,6 +1,7 @@
 // The window's derived report list against derivations made straight from the reports: its sorts against a
 // stable sort by the collator's own keys and the reports' sort keys, its search against containment in each
-// field, and what it carries over a change against what a new index makes.
+// field, and what it carries over a change (search texts, album identities, albums) against what a new index
+// makes.
 
 #include "interface/catalogue/ReportListIndex.h"
 #include "interface/catalogue/CatalogueWindowState.h"
@@ -63,7 +64,7 @@ int compareByKey(const QCollator& collator, const TonwickReport& a, const Tonwic
 }
 
 // The rows sorted stably by the order, texts by the numeric, case-insensitive collator's keys.
-std::vector<qsizetype> referenceOrder(const QList<TonwickReport>& reports, std::vector<qsizetype> rows,
+std::vector<qsizetype> referenceOrder(const ReportList& reports, std::vector<qsizetype> rows,
                                       const TrackOrder& order) {
     QCollator collator;
     collator.setNumericMode(true);
@@ -110,10 +111,28 @@ QList<TonwickReport> trickyReports() {
     return reports;
 }
 
-std::vector<qsizetype> allRows(const QList<TonwickReport>& reports) {
+std::vector<qsizetype> allRows(const ReportList& reports) {
     std::vector<qsizetype> rows(static_cast<std::size_t>(reports.size()));
     std::iota(rows.begin(), rows.end(), qsizetype{0});
     return rows;
+}
+
+// Every field of every album, in list order.
+void expectSameAlbums(const QList<ReportAlbum>& carried, const QList<ReportAlbum>& fresh) {
+    ASSERT_EQ(carried.size(), fresh.size());
+    for (qsizetype i = 0; i < carried.size(); ++i) {
+        const ReportAlbum& a = carried[i];
+        const ReportAlbum& b = fresh[i];
+        EXPECT_TRUE(a.id == b.id) << i << " " << a.title.toStdString() << " / " << b.title.toStdString();
+        EXPECT_EQ(std::tie(a.title, a.artist, a.count, a.completeCount, a.duration, a.formats,
+                           a.recordingFormats, a.years, a.catalogNumbers),
+                  std::tie(b.title, b.artist, b.count, b.completeCount, b.duration, b.formats,
+                           b.recordingFormats, b.years, b.catalogNumbers))
+            << i;
+        EXPECT_TRUE(a.lastAnalyzed == b.lastAnalyzed && a.plr == b.plr && a.psr == b.psr && a.dr == b.dr &&
+                    a.loudness == b.loudness && a.loudnessRange == b.loudnessRange && a.peak == b.peak)
+            << i;
+    }
 }
 
 std::vector<TrackOrder> ordersToTry() {
@@ -134,7 +153,7 @@ std::vector<TrackOrder> ordersToTry() {
 }
 
 void expectReferenceOrders(ReportListIndex& index, const char* locale) {
-    const QList<TonwickReport>& reports = index.reports();
+    const ReportList& reports = index.reports();
     std::vector<qsizetype> everyOther;
     for (qsizetype i = 0; i < reports.size(); i += 2)
         everyOther.push_back(i);
@@ -156,18 +175,32 @@ TEST_F(ReportListIndexTest, SortsAsTheReportsOwnKeysSortThem) {
 }
 
 TEST_F(ReportListIndexTest, AChangedListGetsWhatANewIndexWouldMake) {
-    const QList<TonwickReport> reports = trickyReports();
-    // A copy on write shares every unchanged report's texts with the list before it.
-    QList<TonwickReport> changed = reports;
-    changed[3].metadata.title = "Changed";
-    changed[5].metadata.album = "Live 3";
-    changed[7].measurement.codec = "ALAC";
-    changed[9].albumArtist = "Someone";
-    changed[13].source = PublishedInspection::Source::cd; // no artist: a disc key enters its album identity
-    changed.removeAt(20);
-    changed.removeAt(30);
-    changed.prepend(test::makeReport({.seed = "new", .title = "Track 3", .album = "Live 2"}));
-    changed.insert(15, test::makeReport({.seed = "between", .title = "Zebra 2"}));
+    const ReportList reports = trickyReports();
+    // The list after a change shares every unchanged report with the list before it.
+    ReportList changed;
+    changed.append(test::makeReport({.seed = "new", .title = "Track 3", .album = "Live 2"}));
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        if (i == 14)
+            changed.append(test::makeReport({.seed = "between", .title = "Zebra 2"}));
+        if (i == 20 || i == 31)
+            continue;
+        TonwickReport edited = reports[i];
+        if (i == 3)
+            edited.metadata.title = "Changed";
+        else if (i == 5)
+            edited.metadata.album = "Live 3";
+        else if (i == 7)
+            edited.measurement.codec = "ALAC";
+        else if (i == 9)
+            edited.albumArtist = "Someone";
+        else if (i == 13)
+            edited.source =
+                PublishedInspection::Source::cd; // no artist: a disc key enters its album identity
+        if (edited == reports[i])
+            changed.append(reports.shared(i));
+        else
+            changed.append(std::move(edited));
+    }
     // The second time the locale changes with the list: no collation key is carried over.
     for (const bool newLocale : {false, true}) {
         QLocale::setDefault(QLocale("en_US"));
@@ -176,12 +209,14 @@ TEST_F(ReportListIndexTest, AChangedListGetsWhatANewIndexWouldMake) {
         for (TrackSortKey key : {TrackSortKey::title, TrackSortKey::album, TrackSortKey::format})
             sortedReportIndices(carried, allRows(reports), {{key, SortDirection::ascending}});
         carried.searchText(0);
-        carried.albumIDs();
+        carried.albums(ReportSource::files);
         if (newLocale)
             QLocale::setDefault(QLocale("sv_SE"));
         carried.use(changed);
         ReportListIndex fresh;
         fresh.use(changed);
+        expectSameAlbums(carried.albums(ReportSource::files), fresh.albums(ReportSource::files));
+        expectSameAlbums(carried.albums(ReportSource::all), fresh.albums(ReportSource::all));
         for (qsizetype i = 0; i < changed.size(); ++i)
             EXPECT_EQ(carried.searchText(i).toString(), fresh.searchText(i).toString()) << i;
         EXPECT_TRUE(carried.albumIDs() == fresh.albumIDs());
@@ -189,25 +224,35 @@ TEST_F(ReportListIndexTest, AChangedListGetsWhatANewIndexWouldMake) {
     }
 }
 
-TEST_F(ReportListIndexTest, ALargeListsSearchTextsAreEachReportsFoldedFieldsFreshOrCarriedOver) {
+TEST_F(ReportListIndexTest, ALargeListsSearchTextsAndAlbumsAreTheSameFreshOrCarriedOver) {
     // Large enough to be folded in several ranges at once.
     const QList<TonwickReport> tricky = trickyReports();
-    QList<TonwickReport> reports;
+    ReportList reports;
     for (qsizetype i = 0; i < 20000; ++i) {
         TonwickReport report = tricky[i % tricky.size()];
         report.id = QString("large %1").arg(i);
         reports.append(report);
     }
-    QList<TonwickReport> changed = reports;
-    changed[7000].metadata.title = "Changed";
-    changed[15001].metadata.artist = "\u00C9mile";
-    changed.removeAt(12000);
+    ReportList changed = reports;
+    TonwickReport edited = changed[7000];
+    edited.metadata.title = "Changed";
+    changed.replace(7000, edited);
+    edited = changed[15001];
+    edited.metadata.artist = "\u00C9mile";
+    changed.replace(15001, edited);
+    // One report, then a run of reports longer than the side-by-side walk reaches, as an album removal.
+    QSet<QString> removed{changed[12000].id};
+    for (qsizetype i = 16000; i < 16200; ++i)
+        removed.insert(changed[i].id);
+    changed.remove(removed);
     ReportListIndex carried;
     carried.use(reports);
     carried.searchText(0);
+    carried.albums(ReportSource::all);
     carried.use(changed);
     ReportListIndex fresh;
     fresh.use(changed);
+    expectSameAlbums(carried.albums(ReportSource::all), fresh.albums(ReportSource::all));
     for (qsizetype i = 0; i < changed.size(); ++i) {
         QStringList folded;
         for (QStringView field : searchFields(changed[i]))
