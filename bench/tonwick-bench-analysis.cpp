@@ -7,8 +7,8 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/ToolArguments.h"
-#include "platform/ChildProcess.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/ChildProcess.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

@@ -8,7 +8,7 @@
 #include "BenchLibrary.h"
 #include "library/RipFolderWatch.h"
 #include "library/TonwickModel.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "reports/ReportStorage.h"
 #include "support/TestEnvironment.h"
 

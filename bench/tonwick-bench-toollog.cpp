@@ -7,7 +7,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/ToolArguments.h"
-#include "platform/ChildProcess.h"
+#include "platform/work/ChildProcess.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

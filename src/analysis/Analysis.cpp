@@ -1,7 +1,6 @@
 #include "analysis/Analysis.h"
 
 #include "analysis/AudioProbe.h"
-#include "analysis/BlockingAudioWork.h"
 #include "analysis/ClassicDR.h"
 #include "analysis/Fingerprint.h"
 #include "analysis/LoudnessLog.h"
@@ -9,12 +8,13 @@
 #include "analysis/Spectrum.h"
 #include "analysis/ToolArguments.h"
 #include "analysis/ToolRunner.h"
-#include "analysis/UserFacingError.h"
-#include "platform/Cancellation.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
-#include "platform/WorkQueue.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/BlockingAudioWork.h"
+#include "platform/work/Cancellation.h"
+#include "platform/work/WorkQueue.h"
 
 #include <cmath>
 #include <string>

@@ -2,8 +2,8 @@
 // The measurement of one audio file, its nested records and its JSON coding (keys are the field names).
 // Every number in a record made by the analysis is finite; encoding a non-finite number fails.
 
-#include "platform/LocalFileStamp.h"
 #include "platform/Timestamp.h"
+#include "platform/files/LocalFileStamp.h"
 #include "platform/json/JsonCoding.h"
 
 #include <QMap>

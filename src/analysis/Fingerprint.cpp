@@ -1,11 +1,11 @@
 #include "analysis/Fingerprint.h"
 
-#include "analysis/UserFacingError.h"
-#include "platform/Cancellation.h"
 #include "platform/Digest.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/Cancellation.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // after its bytes are read. One routine for the analysis, the reanalysis and the rip-folder tracks.
 
 #include "platform/Digest.h"
-#include "platform/LocalFileStamp.h"
+#include "platform/files/LocalFileStamp.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "analysis/InspectorProcess.h"
 
-#include "platform/Cancellation.h"
+#include "platform/work/Cancellation.h"
 
 namespace tonwick {
 

@@ -3,7 +3,7 @@
 // the decode step; cancel() from any thread terminates the running program and refuses every later launch.
 
 #include "platform/Bundle.h"
-#include "platform/ChildProcess.h"
+#include "platform/work/ChildProcess.h"
 
 #include <mutex>
 #include <optional>

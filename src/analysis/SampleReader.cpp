@@ -1,6 +1,6 @@
 #include "analysis/SampleReader.h"
 
-#include "platform/Cancellation.h"
+#include "platform/work/Cancellation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "analysis/ClassicDR.h"
 #include "analysis/InspectorProcess.h"
 #include "analysis/Spectrum.h"
-#include "platform/ChildOutput.h"
+#include "platform/work/ChildOutput.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "analysis/Spectrum.h"
 
-#include "analysis/UserFacingError.h"
+#include "platform/UserFacingError.h"
 
 #include <fftw3.h>
 

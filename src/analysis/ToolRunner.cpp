@@ -1,9 +1,9 @@
 #include "analysis/ToolRunner.h"
 
-#include "analysis/UserFacingError.h"
-#include "platform/Cancellation.h"
-#include "platform/LocalFile.h"
-#include "platform/TemporaryFolder.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/work/Cancellation.h"
 
 #include <QFile>
 #include <QFileInfo>

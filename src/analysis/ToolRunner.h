@@ -5,7 +5,7 @@
 // in CancellationError; one that writes more log than toolLogLimit is stopped.
 
 #include "analysis/InspectorProcess.h"
-#include "platform/ChildOutput.h"
+#include "platform/work/ChildOutput.h"
 
 #include <QByteArray>
 

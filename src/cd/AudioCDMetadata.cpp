@@ -1,6 +1,6 @@
 #include "cd/AudioCDMetadata.h"
 
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 
 namespace tonwick {
 namespace {

@@ -1,10 +1,10 @@
 #include "cd/EditionCache.h"
 
-#include "platform/LocalFile.h"
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
 #include "platform/Timestamp.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
 
 #include <QFile>
 #include <QStandardPaths>

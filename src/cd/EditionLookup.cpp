@@ -6,9 +6,9 @@
 #include "cd/LookupRetries.h"
 #include "cd/MusicBrainzStatusError.h"
 #include "cd/RetryAfter.h"
-#include "platform/Cancellation.h"
-#include "platform/HttpError.h"
-#include "platform/HttpProfile.h"
+#include "platform/http/HttpError.h"
+#include "platform/http/HttpProfile.h"
+#include "platform/work/Cancellation.h"
 
 namespace tonwick {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "cd/AudioCDMetadata.h"
 #include "platform/BuildSettings.h"
-#include "platform/CancellableSleep.h"
-#include "platform/HttpClient.h"
+#include "platform/http/HttpClient.h"
+#include "platform/work/CancellableSleep.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "cd/Editions.h"
 
 #include "cd/DiscLookup.h"
-#include "platform/TextOrder.h"
 #include "platform/json/JsonReader.h"
+#include "platform/text/TextOrder.h"
 
 #include <algorithm>
 #include <string_view>

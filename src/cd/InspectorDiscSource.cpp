@@ -1,14 +1,14 @@
 #include "cd/InspectorDiscSource.h"
 
-#include "analysis/UserFacingError.h"
 #include "cd/MusicBrainzDiscID.h"
 #include "cd/TableOfContentsDecoder.h"
 #include "cd/TableOfContentsFile.h"
 #include "cd/TrackDurations.h"
 #include "cd/TrackFileName.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
-#include "platform/TextOrder.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
+#include "platform/text/TextOrder.h"
 
 #include <QFile>
 #include <QSet>

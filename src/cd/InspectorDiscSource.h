@@ -2,7 +2,7 @@
 // One mounted audio CD as the disc chooser lists it and the CD analysis reads it: the digest of its table of
 // contents, its name, its readable tracks and its MusicBrainz disc id. Nothing changes after it is read.
 
-#include "platform/MountTable.h"
+#include "platform/discs/MountTable.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "cd/TableOfContentsFile.h"
 
 #include "platform/Digest.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalPath.h"
 
 namespace tonwick {
 

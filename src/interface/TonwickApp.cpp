@@ -1,16 +1,16 @@
 #include "interface/TonwickApp.h"
 
 #include "interface/AboutBox.h"
-#include "interface/RipFolderSettingsTab.h"
 #include "interface/common/ApplicationIcon.h"
 #include "interface/common/Icons.h"
-#include "platform/Cancellation.h"
-#include "platform/DiscMounter.h"
-#include "platform/PostedStart.h"
+#include "interface/settings/AppUpdateSettings.h"
+#include "interface/settings/ConnectionSettings.h"
+#include "interface/settings/RipFolderSettingsTab.h"
 #include "platform/SingleInstance.h"
-#include "publishing/views/ConnectionSettings.h"
+#include "platform/discs/DiscMounter.h"
+#include "platform/work/Cancellation.h"
+#include "platform/work/PostedStart.h"
 #include "update/selfupdater/SwapDebris.h"
-#include "update/views/AppUpdateSettings.h"
 
 #include <QAction>
 #include <QApplication>

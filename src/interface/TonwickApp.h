@@ -5,9 +5,9 @@
 
 #include "interface/QtFileChooser.h"
 #include "interface/catalogue/CatalogueWindow.h"
+#include "interface/update/MessageBoxPresenter.h"
 #include "library/TonwickModel.h"
 #include "update/AppUpdate.h"
-#include "update/views/MessageBoxPresenter.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 #include "library/AudioFileFinder.h"
 
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
-#include "platform/TextOrder.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
+#include "platform/text/TextOrder.h"
 
 #include <QFile>
 #include <QSet>

@@ -2,7 +2,7 @@
 // Finds the supported audio files in a user's selection of files and folders: chosen files are taken as they
 // are, chosen folders are searched without following links, entering hidden folders or packages.
 
-#include "analysis/BlockingAudioWork.h"
+#include "platform/work/BlockingAudioWork.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "library/DiscTrackCopy.h"
 
-#include "analysis/UserFacingError.h"
 #include "cd/TableOfContentsFile.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
-#include "platform/TemporaryFolder.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
+#include "platform/files/TemporaryFolder.h"
 
 #include <QFile>
 #include <QUuid>

@@ -2,8 +2,8 @@
 // Copying one audio-CD track to a temporary folder of its own, checking before and after that the disc in
 // the drive is still the one that was read, and removing that folder again.
 
-#include "analysis/BlockingAudioWork.h"
 #include "cd/InspectorDiscSource.h"
+#include "platform/work/BlockingAudioWork.h"
 
 #include <QUrl>
 

@@ -1,11 +1,11 @@
 #include "library/RipFolderWatch.h"
 
-#include "analysis/UserFacingError.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
-#include "platform/TextOrder.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
+#include "platform/text/TextOrder.h"
 
 #include <algorithm>
 #include <numeric>

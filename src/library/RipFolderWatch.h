@@ -2,9 +2,9 @@
 // The watched rip folder: the folder, whether it is watched, and the tracks already dealt with, kept in the
 // state file "Rip Folder.json" beside the reports folder; with the scan that lists the folder's FLAC tracks.
 
-#include "analysis/BlockingAudioWork.h"
-#include "platform/LocalFileStamp.h"
+#include "platform/files/LocalFileStamp.h"
 #include "platform/json/JsonCoding.h"
+#include "platform/work/BlockingAudioWork.h"
 
 #include <QList>
 #include <QMap>

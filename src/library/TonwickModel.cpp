@@ -4,7 +4,7 @@
 #include "library/TonwickModel.h"
 
 #include "platform/Assign.h"
-#include "platform/CancellableSleep.h"
+#include "platform/work/CancellableSleep.h"
 
 #include <QSettings>
 

@@ -3,13 +3,13 @@
 // progress and texts, the rip-folder watch and the automatic-publishing switch. It lives on the GUI thread;
 // every observed property emits its change signal only when it is assigned a different value.
 
-#include "analysis/BlockingAudioWork.h"
 #include "cd/AudioCDMetadata.h"
 #include "cd/InspectorDiscSource.h"
 #include "library/FileChooser.h"
 #include "library/RipFolderWatch.h"
 #include "library/UserFacingDescription.h"
-#include "platform/CancellableSleep.h"
+#include "platform/work/BlockingAudioWork.h"
+#include "platform/work/CancellableSleep.h"
 #include "publishing/PublishingKeyStore.h"
 #include "publishing/TonwickConnection.h"
 #include "reports/ReportList.h"

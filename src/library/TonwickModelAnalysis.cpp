@@ -4,9 +4,9 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/InspectorProcess.h"
-#include "analysis/UserFacingError.h"
 #include "library/AudioFileFinder.h"
-#include "platform/WorkQueue.h"
+#include "platform/UserFacingError.h"
+#include "platform/work/WorkQueue.h"
 
 #include <memory>
 

@@ -4,9 +4,9 @@
 
 #include "library/TonwickModel.h"
 
-#include "platform/DetachedWork.h"
-#include "platform/HttpError.h"
-#include "platform/PostedStart.h"
+#include "platform/http/HttpError.h"
+#include "platform/work/DetachedWork.h"
+#include "platform/work/PostedStart.h"
 
 #include <exception>
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include "library/ReportMerge.h"
 #include "library/UserFacingDescription.h"
-#include "platform/WorkQueue.h"
+#include "platform/work/WorkQueue.h"
 
 #include <exception>
 

@@ -7,7 +7,7 @@
 #include "analysis/InspectorProcess.h"
 #include "library/DiscReport.h"
 #include "library/DiscTrackCopy.h"
-#include "platform/WorkQueue.h"
+#include "platform/work/WorkQueue.h"
 
 #include <exception>
 #include <memory>

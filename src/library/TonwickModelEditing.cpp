@@ -2,7 +2,7 @@
 
 #include "library/TonwickModel.h"
 
-#include "platform/WorkQueue.h"
+#include "platform/work/WorkQueue.h"
 
 #include <utility>
 

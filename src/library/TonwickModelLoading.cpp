@@ -3,7 +3,7 @@
 
 #include "library/TonwickModel.h"
 
-#include "platform/WorkQueue.h"
+#include "platform/work/WorkQueue.h"
 
 #include <exception>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "library/TonwickModel.h"
 
 #include "library/CountedNoun.h"
-#include "platform/WorkQueue.h"
+#include "platform/work/WorkQueue.h"
 #include "publishing/MakePublishedInspection.h"
 #include "publishing/SigningKey.h"
 

@@ -5,11 +5,11 @@
 #include "analysis/Analysis.h"
 #include "analysis/Fingerprint.h"
 #include "analysis/InspectorProcess.h"
-#include "analysis/UserFacingError.h"
 #include "library/ReportMerge.h"
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
-#include "platform/WorkQueue.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/WorkQueue.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include "library/TonwickModel.h"
 
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
-#include "platform/WorkQueue.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/WorkQueue.h"
 
 namespace tonwick {
 namespace {

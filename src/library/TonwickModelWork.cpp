@@ -4,7 +4,7 @@
 #include "library/TonwickModel.h"
 
 #include "library/CountedNoun.h"
-#include "platform/PostedStart.h"
+#include "platform/work/PostedStart.h"
 
 #include <QCoreApplication>
 #include <QLocale>

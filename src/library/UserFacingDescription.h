@@ -2,8 +2,8 @@
 // The one text by which an error is shown to the user: a UserFacingError's message, otherwise the error's
 // own description.
 
-#include "analysis/UserFacingError.h"
-#include "platform/FileErrorDescription.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/FileErrorDescription.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "platform/Bundle.h"
 
-#include "platform/LocalFile.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalPath.h"
 
 #include <QDir>
 #include <QFile>

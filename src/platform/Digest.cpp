@@ -1,6 +1,6 @@
 #include "platform/Digest.h"
 
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
 #include "platform/SingleInstance.h"
 
-#include "platform/RuntimeFolder.h"
+#include "platform/files/RuntimeFolder.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

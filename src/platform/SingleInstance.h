@@ -4,7 +4,7 @@
 // the name to show itself and goes. Without a session bus the lock alone keeps a second copy out. GUI
 // thread only.
 
-#include "platform/FileLock.h"
+#include "platform/files/FileLock.h"
 
 #include <QByteArray>
 #include <QObject>

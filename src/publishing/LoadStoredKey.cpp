@@ -1,7 +1,7 @@
 #include "publishing/LoadStoredKey.h"
 
-#include "platform/Cancellation.h"
-#include "platform/DetachedWork.h"
+#include "platform/work/Cancellation.h"
+#include "platform/work/DetachedWork.h"
 
 namespace tonwick {
 

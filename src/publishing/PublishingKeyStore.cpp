@@ -1,7 +1,7 @@
 #include "publishing/PublishingKeyStore.h"
 
-#include "analysis/UserFacingError.h"
 #include "platform/BuildSettings.h"
+#include "platform/UserFacingError.h"
 #include "publishing/CatalogueAddress.h"
 #include "publishing/PublishingKey.h"
 

@@ -4,7 +4,7 @@
 // only. Every operation blocks while the store works; callers run it off the GUI thread. Failures are
 // UserFacingError with the store's texts; an operation that finds nothing returns none.
 
-#include "platform/KeyStore.h"
+#include "platform/keys/KeyStore.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "publishing/TonwickConnection.h"
 
-#include "platform/HttpError.h"
-#include "platform/UrlPath.h"
+#include "platform/http/HttpError.h"
+#include "platform/http/UrlPath.h"
 #include "publishing/PublishingKey.h"
 
 #include <QHostAddress>

@@ -3,8 +3,8 @@
 // both at "api/publish" below the base URL with the key as bearer token. It keeps no state, never retries,
 // follows no redirect and keeps no cookie or cache. The key goes only over HTTPS.
 
-#include "analysis/UserFacingError.h"
-#include "platform/HttpClient.h"
+#include "platform/UserFacingError.h"
+#include "platform/http/HttpClient.h"
 #include "platform/json/JsonCoding.h"
 #include "publishing/CatalogueAddress.h"
 #include "reports/PublishedInspection.h"

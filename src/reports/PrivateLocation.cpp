@@ -1,7 +1,7 @@
 #include "reports/PrivateLocation.h"
 
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
 
 #include <QString>
 

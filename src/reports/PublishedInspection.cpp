@@ -1,6 +1,6 @@
 #include "reports/PublishedInspection.h"
 
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 
 #include <vector>
 

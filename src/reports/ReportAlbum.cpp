@@ -1,7 +1,7 @@
 #include "reports/ReportAlbum.h"
 
-#include "platform/ParallelRanges.h"
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
+#include "platform/work/ParallelRanges.h"
 
 #include <algorithm>
 #include <cmath>

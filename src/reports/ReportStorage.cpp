@@ -1,10 +1,10 @@
 #include "reports/ReportStorage.h"
 
-#include "analysis/UserFacingError.h"
+#include "platform/UserFacingError.h"
 
-#include "platform/LocalFile.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
 #include "platform/json/JsonReader.h"
 #include "reports/ReportLimits.h"
 

@@ -3,7 +3,7 @@
 // removes are blocking and run on the report-files queue. Writes are atomic, so a report file is never seen
 // half-written.
 
-#include "analysis/BlockingAudioWork.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "reports/ReportList.h"
 #include "reports/TonwickReport.h"
 

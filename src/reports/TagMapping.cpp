@@ -1,6 +1,6 @@
 #include "reports/TagMapping.h"
 
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 
 #include <QTextBoundaryFinder>
 

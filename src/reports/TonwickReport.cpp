@@ -1,6 +1,6 @@
 #include "reports/TonwickReport.h"
 
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 #include "reports/MeasurementFormat.h"
 #include "reports/PrivateLocation.h"
 #include "reports/TagMapping.h"

@@ -1,9 +1,9 @@
 #include "update/AppUpdate.h"
 
 #include "platform/Assign.h"
-#include "platform/Cancellation.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/Cancellation.h"
 #include "update/AppUpdateAlerts.h"
 #include "update/ReleaseVersion.h"
 #include "update/UpdateErrorDescription.h"

@@ -1,9 +1,9 @@
 #include "update/ReleaseFeed.h"
 
 #include "platform/BuildSettings.h"
-#include "platform/HttpClient.h"
-#include "platform/HttpError.h"
-#include "platform/UrlPath.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/HttpError.h"
+#include "platform/http/UrlPath.h"
 #include "update/ReleaseValidation.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 

@@ -2,7 +2,7 @@
 // The maker's release feed: "<feed base>/<product>/latest.json" over HTTPS, refused unless it is exactly
 // the answer asked for, then validated as a release of the product.
 
-#include "platform/HttpProfile.h"
+#include "platform/http/HttpProfile.h"
 #include "update/PublicAppRelease.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "update/UpdateErrorDescription.h"
 
-#include "platform/FileErrorDescription.h"
+#include "platform/files/FileErrorDescription.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 
 #include <nlohmann/json.hpp>

@@ -2,9 +2,9 @@
 
 #include "support/QtPrinters.h"
 
-#include "analysis/UserFacingError.h"
-#include "platform/Cancellation.h"
-#include "platform/LocalFileStatus.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/work/Cancellation.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

@@ -1,8 +1,8 @@
 #include "analysis/Fingerprint.h"
 
-#include "analysis/UserFacingError.h"
-#include "platform/Cancellation.h"
-#include "platform/LocalFileStatus.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/work/Cancellation.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "analysis/SampleReader.h"
 
-#include "platform/Cancellation.h"
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
+#include "platform/work/Cancellation.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "analysis/ToolRunner.h"
 
-#include "analysis/UserFacingError.h"
-#include "platform/Cancellation.h"
+#include "platform/UserFacingError.h"
+#include "platform/work/Cancellation.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "analysis/AudioAuthenticity.h"
-#include "platform/ChildProcess.h"
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
 #include "platform/json/JsonReader.h"
+#include "platform/work/ChildProcess.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

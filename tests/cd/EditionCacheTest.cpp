@@ -1,6 +1,6 @@
 #include "cd/EditionCache.h"
 
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "EditionPrinters.h"
 #include "cd/MusicBrainzStatusError.h"
-#include "platform/Cancellation.h"
-#include "platform/HttpError.h"
-#include "platform/HttpProfile.h"
+#include "platform/http/HttpError.h"
+#include "platform/http/HttpProfile.h"
+#include "platform/work/Cancellation.h"
 #include "support/ManualSleeper.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TaskOutcome.h"

@@ -1,8 +1,8 @@
 #include "cd/InspectorDiscSource.h"
 
-#include "analysis/UserFacingError.h"
 #include "cd/TableOfContentsDecoder.h"
-#include "platform/LocalPath.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalPath.h"
 #include "support/DiscFixtures.h"
 
 #include <QCryptographicHash>

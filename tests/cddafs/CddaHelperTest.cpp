@@ -1,8 +1,8 @@
 #include "cd/InspectorDiscSource.h"
 #include "cd/TableOfContentsDecoder.h"
 #include "cd/TableOfContentsFile.h"
-#include "platform/LocalPath.h"
-#include "platform/MountTable.h"
+#include "platform/discs/MountTable.h"
+#include "platform/files/LocalPath.h"
 
 #include "support/AudioFixtures.h"
 #include "support/CddaMount.h"

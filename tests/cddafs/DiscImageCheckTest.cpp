@@ -1,6 +1,6 @@
 #include "cd/InspectorDiscSource.h"
 #include "cd/TableOfContentsDecoder.h"
-#include "platform/MountTable.h"
+#include "platform/discs/MountTable.h"
 
 #include "support/CddaMount.h"
 #include "support/DiscImages.h"

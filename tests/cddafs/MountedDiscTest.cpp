@@ -1,5 +1,5 @@
 #include "cd/InspectorDiscSource.h"
-#include "platform/DiscMounter.h"
+#include "platform/discs/DiscMounter.h"
 
 #include "support/AudioFixtures.h"
 #include "support/CddaMount.h"

@@ -5,7 +5,7 @@
 #include "interface/QtFileChooser.h"
 #include "interface/TonwickApp.h"
 #include "interface/catalogue/ReportTables.h"
-#include "publishing/views/ConnectionSettings.h"
+#include "interface/settings/ConnectionSettings.h"
 #include "reports/ReportStorage.h"
 #include "support/Screenshot.h"
 #include "support/TestEnvironment.h"

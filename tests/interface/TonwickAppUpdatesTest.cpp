@@ -1,12 +1,12 @@
 #include "interface/TonwickApp.h"
 
-#include "platform/Cancellation.h"
+#include "interface/settings/AppUpdateSettings.h"
+#include "platform/work/Cancellation.h"
 #include "support/ManualSleeper.h"
 #include "support/ModelFixture.h"
 #include "support/Screenshot.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetParts.h"
-#include "update/views/AppUpdateSettings.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "library/DiscTrackCopy.h"
 
 #include "RunsFixtures.h"
-#include "analysis/UserFacingError.h"
 #include "cd/TableOfContentsFile.h"
-#include "platform/Cancellation.h"
+#include "platform/UserFacingError.h"
+#include "platform/work/Cancellation.h"
 #include "support/ModelFixture.h"
 #include "support/ScopedVariable.h"
 

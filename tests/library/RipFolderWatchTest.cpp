@@ -1,8 +1,8 @@
 #include "library/RipFolderWatch.h"
 
-#include "analysis/UserFacingError.h"
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ModelTestAccess.h"
 
-#include "platform/LocalFileStatus.h"
+#include "platform/files/LocalFileStatus.h"
 
 #include <QDir>
 #include <QFile>

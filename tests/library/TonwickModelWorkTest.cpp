@@ -1,7 +1,7 @@
 #include "ModelTestAccess.h"
 
-#include "analysis/UserFacingError.h"
-#include "platform/LocalFile.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalFile.h"
 #include "support/ThrownError.h"
 
 #include <QDir>

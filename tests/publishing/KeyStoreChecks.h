@@ -1,7 +1,7 @@
 #pragma once
 // Checks for the publishing key store's tests that never print a key, not even when they fail.
 
-#include "analysis/UserFacingError.h"
+#include "platform/UserFacingError.h"
 #include "support/QtPrinters.h"
 
 #include <QString>

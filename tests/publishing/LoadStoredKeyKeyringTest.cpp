@@ -1,7 +1,7 @@
 #include "publishing/LoadStoredKey.h"
 
 #include "KeyStoreChecks.h"
-#include "platform/Cancellation.h"
+#include "platform/work/Cancellation.h"
 #include "support/KeyStorePrinters.h"
 #include "support/RecordingKeyStore.h"
 #include "support/ScriptedHttpServer.h"

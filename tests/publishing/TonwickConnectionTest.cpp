@@ -1,7 +1,7 @@
 #include "publishing/TonwickConnection.h"
 
-#include "platform/Cancellation.h"
-#include "platform/HttpError.h"
+#include "platform/http/HttpError.h"
+#include "platform/work/Cancellation.h"
 #include "publishing/MakePublishedInspection.h"
 #include "support/HttpsTestRig.h"
 #include "support/SampleReports.h"

@@ -1,5 +1,5 @@
 #include "reports/PrivateLocation.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "reports/ReportStorage.h"
-#include "analysis/UserFacingError.h"
-#include "platform/LocalPath.h"
+#include "platform/UserFacingError.h"
+#include "platform/files/LocalPath.h"
 #include "support/SampleReports.h"
 #include "support/TestEnvironment.h"
 

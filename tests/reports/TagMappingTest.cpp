@@ -1,5 +1,5 @@
 #include "reports/TagMapping.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "reports/TonwickReport.h"
 
 #include <QLocale>

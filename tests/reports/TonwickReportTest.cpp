@@ -1,5 +1,5 @@
 #include "reports/TonwickReport.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "platform/json/JsonReader.h"
 #include "support/JsonDocuments.h"
 #include "support/SampleReports.h"

@@ -4,7 +4,7 @@
 // configuration lets a profile reach the server as https://NAME.tonwick.test/… (production profiles trust
 // only the system's authorities and take no proxy).
 
-#include "platform/HttpProfile.h"
+#include "platform/http/HttpProfile.h"
 #include "support/ConnectProxy.h"
 #include "support/ScriptedHttpsServer.h"
 #include "support/TestCertificateAuthority.h"

@@ -3,7 +3,7 @@
 // store that refuses without asking, synchronised items that answer "not available" as on this system, and
 // one status forced on every call.
 
-#include "platform/KeyStore.h"
+#include "platform/keys/KeyStore.h"
 
 #include <mutex>
 #include <optional>

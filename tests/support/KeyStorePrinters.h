@@ -1,7 +1,7 @@
 #pragma once
 // Readable test output for key store values. Item data is never printed: it may be a key.
 
-#include "platform/KeyStore.h"
+#include "platform/keys/KeyStore.h"
 #include "support/RecordingKeyStore.h"
 
 #include <ostream>

@@ -1,7 +1,7 @@
 #pragma once
 // A sleep for tests that wait: the test fires it and reads the durations asked for.
 
-#include "platform/CancellableSleep.h"
+#include "platform/work/CancellableSleep.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

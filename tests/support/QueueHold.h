@@ -1,7 +1,7 @@
 #pragma once
 // A hold on a work queue, so that tests can keep the closures submitted meanwhile waiting.
 
-#include "platform/WorkQueue.h"
+#include "platform/work/WorkQueue.h"
 
 #include <future>
 

@@ -2,7 +2,7 @@
 // Passes every call on to another key store and records which primitive was called for which item, so
 // tests can check the order in which a reader probes the items and that it wrote nothing.
 
-#include "platform/KeyStore.h"
+#include "platform/keys/KeyStore.h"
 
 #include <memory>
 #include <mutex>

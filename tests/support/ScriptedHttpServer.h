@@ -5,7 +5,7 @@
 // repeat of the last request whose whole answer ended with its connection: Qt's client sometimes sends such
 // a request again, and the repeat gets the same answer without being recorded.
 
-#include "platform/HttpRequest.h"
+#include "platform/http/HttpRequest.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "support/TestRoot.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/FileLock.h"
-#include "platform/LocalFolder.h"
-#include "platform/MountTable.h"
+#include "platform/discs/MountTable.h"
+#include "platform/files/FileLock.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/work/ChildProcess.h"
 
 #include <QFile>
 

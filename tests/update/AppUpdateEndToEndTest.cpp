@@ -1,7 +1,7 @@
 #include "update/AppUpdate.h"
 
-#include "platform/ChildProcess.h"
 #include "platform/Digest.h"
+#include "platform/work/ChildProcess.h"
 #include "support/HttpsTestRig.h"
 #include "support/TestEnvironment.h"
 #include "support/ZipWriter.h"

@@ -1,7 +1,7 @@
 #include "update/AppUpdate.h"
 
-#include "platform/Cancellation.h"
-#include "platform/HttpError.h"
+#include "platform/http/HttpError.h"
+#include "platform/work/Cancellation.h"
 #include "support/ManualSleeper.h"
 #include "support/TestEnvironment.h"
 #include "support/ThrownError.h"

@@ -1,7 +1,7 @@
 #include "update/ReleaseFeed.h"
 
-#include "platform/Cancellation.h"
-#include "platform/HttpError.h"
+#include "platform/http/HttpError.h"
+#include "platform/work/Cancellation.h"
 #include "support/HttpsTestRig.h"
 #include "support/TaskOutcome.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"

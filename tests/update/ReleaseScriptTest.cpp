@@ -1,5 +1,5 @@
 #include "platform/Bundle.h"
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
 #include "support/Ed25519TestKey.h"
 #include "support/HttpsTestRig.h"
 #include "support/TaskOutcome.h"

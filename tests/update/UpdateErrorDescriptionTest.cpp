@@ -1,6 +1,6 @@
 #include "update/UpdateErrorDescription.h"
 
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 #include "support/ThrownError.h"

@@ -1,17 +1,17 @@
 #include "interface/catalogue/CatalogueWindow.h"
 
-#include "cd/views/DiscChooser.h"
 #include "interface/EditReportSheet.h"
 #include "interface/catalogue/CatalogueWindowMainArea.h"
 #include "interface/catalogue/CatalogueWindowPanes.h"
 #include "interface/catalogue/StatusArea.h"
+#include "interface/cd/DiscChooser.h"
 #include "interface/common/AlertSize.h"
 #include "interface/common/BusyIndicator.h"
 #include "interface/common/ContentUnavailableView.h"
 #include "interface/common/DetailStyle.h"
 #include "interface/common/Icons.h"
+#include "interface/publishing/PublishingReview.h"
 #include "publishing/CatalogueAddress.h"
-#include "publishing/views/PublishingReview.h"
 
 #include <QAction>
 #include <QDesktopServices>

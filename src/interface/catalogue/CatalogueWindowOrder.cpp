@@ -1,6 +1,6 @@
 #include "interface/catalogue/CatalogueWindowOrder.h"
 
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 
 #include <algorithm>
 #include <numeric>

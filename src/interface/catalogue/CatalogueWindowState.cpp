@@ -1,7 +1,7 @@
 #include "interface/catalogue/CatalogueWindowState.h"
 
 #include "platform/Assign.h"
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 
 #include <QSet>
 #include <QStringMatcher>

@@ -1,6 +1,6 @@
 #include "interface/catalogue/ReportListIndex.h"
 
-#include "platform/ParallelRanges.h"
+#include "platform/work/ParallelRanges.h"
 
 #include <QHash>
 #include <QSet>

@@ -10,7 +10,7 @@
 
 #include "interface/catalogue/CatalogueWindowOrder.h"
 #include "interface/catalogue/ReportSource.h"
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 #include "reports/ReportAlbum.h"
 #include "reports/ReportList.h"
 #include "reports/TonwickReport.h"

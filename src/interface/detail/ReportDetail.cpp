@@ -9,8 +9,8 @@
 #include "interface/detail/SpectrumChart.h"
 #include "interface/detail/SpectrumView.h"
 #include "library/TonwickModel.h"
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
 #include "publishing/CatalogueAddress.h"
 #include "reports/MeasurementFormat.h"
 

@@ -1,6 +1,6 @@
 #include "platform/json/JsonReader.h"
 
-#include "platform/Utf8Sequence.h"
+#include "platform/text/Utf8Sequence.h"
 
 #include <charconv>
 #include <clocale>

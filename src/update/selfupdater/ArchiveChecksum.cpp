@@ -1,9 +1,9 @@
 #include "update/selfupdater/ArchiveChecksum.h"
 
-#include "platform/Cancellation.h"
 #include "platform/Digest.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/Cancellation.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 
 #include <algorithm>

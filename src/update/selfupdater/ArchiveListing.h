@@ -2,7 +2,7 @@
 // The check of an update archive's entry names before anything is extracted, and the bounds of what an
 // update archive may hold.
 
-#include "platform/ZipArchive.h"
+#include "platform/archives/ZipArchive.h"
 
 #include <vector>
 

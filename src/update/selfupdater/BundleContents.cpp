@@ -1,9 +1,9 @@
 #include "update/selfupdater/BundleContents.h"
 
 #include "platform/Digest.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalPath.h"
-#include "platform/NoFollowWalk.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalPath.h"
+#include "platform/files/NoFollowWalk.h"
 #include "update/selfupdater/BundleLinks.h"
 #include "update/selfupdater/SealError.h"
 

@@ -1,7 +1,7 @@
 #include "update/selfupdater/BundleIdentity.h"
 
 #include "platform/Bundle.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "update/selfupdater/BundleSeal.h"
 
 #include "platform/Bundle.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
 #include "update/selfupdater/BundleContents.h"
 #include "update/selfupdater/SealError.h"
 

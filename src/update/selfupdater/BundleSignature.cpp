@@ -1,6 +1,6 @@
 #include "update/selfupdater/BundleSignature.h"
 
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "update/selfupdater/BundleIdentity.h"
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"

@@ -1,7 +1,7 @@
 #include "update/selfupdater/DetachedScript.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
+#include "platform/work/ChildProcess.h"
 
 #include <string>
 #include <vector>

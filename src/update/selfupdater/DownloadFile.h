@@ -3,7 +3,7 @@
 // system error, such as "No space left on device"), so the download can throw it in place of the transport's
 // generic failure.
 
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
 
 #include <QByteArray>
 #include <QIODevice>

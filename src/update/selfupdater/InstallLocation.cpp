@@ -1,7 +1,7 @@
 #include "update/selfupdater/InstallLocation.h"
 
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
 #include "update/selfupdater/BundleIdentity.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 

@@ -1,8 +1,8 @@
 #include "update/selfupdater/ManagedSwap.h"
 
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
 #include "update/selfupdater/BundleIdentity.h"
 #include "update/selfupdater/RunningBundles.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"

@@ -3,7 +3,7 @@
 // hands it to a swap script that relaunches the new version, optionally reopening a document. The caller
 // quits the application as soon as it returns, as after scheduleSelfUpdate.
 
-#include "platform/HttpProfile.h"
+#include "platform/http/HttpProfile.h"
 #include "update/selfupdater/SealTrust.h"
 #include "update/selfupdater/SelfUpdateSchedule.h"
 

@@ -3,7 +3,7 @@
 // unpacked in a private temporary folder into a verified bundle, without touching the installed
 // application.
 
-#include "platform/HttpProfile.h"
+#include "platform/http/HttpProfile.h"
 #include "update/selfupdater/QorvelPreparedApp.h"
 #include "update/selfupdater/SealTrust.h"
 

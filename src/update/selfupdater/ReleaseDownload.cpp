@@ -1,8 +1,8 @@
 #include "update/selfupdater/ReleaseDownload.h"
 
-#include "platform/Cancellation.h"
-#include "platform/HttpClient.h"
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
+#include "platform/http/HttpClient.h"
+#include "platform/work/Cancellation.h"
 #include "update/selfupdater/DownloadFile.h"
 #include "update/selfupdater/PrepareManagedApp.h"
 #include "update/selfupdater/ReleaseTrust.h"

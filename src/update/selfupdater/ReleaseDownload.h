@@ -1,7 +1,7 @@
 #pragma once
 // The download of a release archive: from trusted addresses only, every redirect hop checked.
 
-#include "platform/HttpProfile.h"
+#include "platform/http/HttpProfile.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 #include "update/selfupdater/RunningBundles.h"
 
 #include "platform/Bundle.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
-#include "platform/RunningPrograms.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/RunningPrograms.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "update/selfupdater/SelfUpdateSchedule.h"
 
 #include "platform/Bundle.h"
-#include "platform/Cancellation.h"
-#include "platform/LocalPath.h"
-#include "platform/TreeCopy.h"
+#include "platform/files/LocalPath.h"
+#include "platform/files/TreeCopy.h"
+#include "platform/work/Cancellation.h"
 #include "update/selfupdater/BundleIdentity.h"
 #include "update/selfupdater/BundleSignature.h"
 #include "update/selfupdater/DetachedScript.h"

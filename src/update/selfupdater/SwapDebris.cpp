@@ -1,9 +1,9 @@
 #include "update/selfupdater/SwapDebris.h"
 
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
-#include "platform/RunningPrograms.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/RunningPrograms.h"
 #include "update/selfupdater/BundleIdentity.h"
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/InstallLocation.h"

@@ -1,6 +1,6 @@
 #include "update/selfupdater/SymbolicLinks.h"
 
-#include "platform/NoFollowWalk.h"
+#include "platform/files/NoFollowWalk.h"
 #include "update/selfupdater/BundleLinks.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 

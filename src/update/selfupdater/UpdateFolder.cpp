@@ -2,10 +2,10 @@
 
 #include "update/selfupdater/UpdateFolderLayout.h"
 
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalFolder.h"
-#include "platform/LocalPath.h"
-#include "platform/TemporaryFolder.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
+#include "platform/files/TemporaryFolder.h"
 
 #include <QUuid>
 

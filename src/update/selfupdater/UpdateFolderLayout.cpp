@@ -2,8 +2,8 @@
 
 #include "update/selfupdater/UpdateFolder.h"
 
-#include "platform/LocalFileStatus.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalFileStatus.h"
+#include "platform/files/LocalPath.h"
 
 #include <stdexcept>
 #include <string>

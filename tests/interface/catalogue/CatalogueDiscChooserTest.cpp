@@ -1,6 +1,6 @@
-#include "cd/views/DiscChooser.h"
 #include "interface/TonwickApp.h"
 #include "interface/catalogue/CatalogueWindow.h"
+#include "interface/cd/DiscChooser.h"
 #include "interface/detail/ReportDetail.h"
 #include "support/CddaMount.h"
 #include "support/DiscImages.h"

@@ -1,7 +1,7 @@
 #include "interface/catalogue/CatalogueWindow.h"
 #include "interface/detail/ReportDetail.h"
+#include "interface/publishing/PublishingReview.h"
 #include "publishing/CatalogueAddress.h"
-#include "publishing/views/PublishingReview.h"
 #include "support/ModelFixture.h"
 #include "support/QtPrinters.h"
 #include "support/SampleReports.h"

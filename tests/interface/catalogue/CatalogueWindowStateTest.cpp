@@ -1,7 +1,7 @@
 #include "support/ModelFixture.h"
 
 #include "interface/catalogue/CatalogueWindowState.h"
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 #include "support/TestEnvironment.h"
 
 #include <QLocale>

@@ -11,7 +11,7 @@
 #include "interface/common/ContentUnavailableView.h"
 #include "interface/common/Icons.h"
 #include "interface/detail/ReportDetail.h"
-#include "platform/Cancellation.h"
+#include "platform/work/Cancellation.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>

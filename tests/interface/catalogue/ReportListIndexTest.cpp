@@ -5,7 +5,7 @@
 
 #include "interface/catalogue/ReportListIndex.h"
 #include "interface/catalogue/CatalogueWindowState.h"
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 #include "support/EnglishLocale.h"
 #include "support/ModelFixture.h"
 #include "support/QtPrinters.h"

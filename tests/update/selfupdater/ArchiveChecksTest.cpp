@@ -3,9 +3,9 @@
 #include "update/selfupdater/MinimumSystem.h"
 
 #include "BundleFixtures.h"
-#include "platform/Cancellation.h"
-#include "platform/LocalFile.h"
 #include "platform/SystemVersion.h"
+#include "platform/files/LocalFile.h"
+#include "platform/work/Cancellation.h"
 #include "support/TestEnvironment.h"
 #include "update/selfupdater/SelfUpdaterErrors.h"
 

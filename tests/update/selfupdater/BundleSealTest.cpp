@@ -2,7 +2,7 @@
 
 #include "BundleFixtures.h"
 #include "SealFixtures.h"
-#include "platform/LocalFolder.h"
+#include "platform/files/LocalFolder.h"
 #include "support/TestEnvironment.h"
 #include "update/selfupdater/BundleSignature.h"
 #include "update/selfupdater/SealError.h"

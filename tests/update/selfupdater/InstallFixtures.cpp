@@ -2,9 +2,9 @@
 
 #include "BundleFixtures.h"
 #include "platform/Bundle.h"
-#include "platform/Cancellation.h"
-#include "platform/ChildProcess.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
+#include "platform/work/Cancellation.h"
+#include "platform/work/ChildProcess.h"
 #include "support/TestEnvironment.h"
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/ReleaseTrust.h"

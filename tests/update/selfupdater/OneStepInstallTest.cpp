@@ -2,7 +2,7 @@
 #include "InstallFixtures.h"
 #include "SealFixtures.h"
 #include "platform/Digest.h"
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "support/HttpsTestRig.h"
 #include "support/TaskOutcome.h"
 #include "support/TestEnvironment.h"

@@ -1,8 +1,8 @@
 #include "update/selfupdater/SwapScript.h"
 #include "InstallFixtures.h"
-#include "platform/LocalFile.h"
-#include "platform/LocalPath.h"
-#include "platform/TreeCopy.h"
+#include "platform/files/LocalFile.h"
+#include "platform/files/LocalPath.h"
+#include "platform/files/TreeCopy.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // tonwick-seal: seals a release bundle with the maker's Ed25519 key, checks a sealed bundle, and prints the
 // public key that goes into the trusted seal keys.
 
-#include "platform/LocalFile.h"
+#include "platform/files/LocalFile.h"
 #include "update/selfupdater/BundleSeal.h"
 #include "update/selfupdater/Ed25519.h"
 #include "update/selfupdater/SealError.h"

@@ -1,7 +1,7 @@
 // Run from Contents/MacOS of a bundle, schedules the prepared update given on its command line over its own
 // bundle, as the application does, and exits at once.
 
-#include "platform/LocalPath.h"
+#include "platform/files/LocalPath.h"
 #include "update/selfupdater/SelfUpdateSchedule.h"
 
 #include <cstdio>
