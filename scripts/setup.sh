@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-charts-dev qt6-svg-dev qcoro-qt6-dev libqt6svg6 libqt6opengl6-dev libxkbcommon-dev libgl-dev
+    qt6-base-dev qt6-svg-dev qcoro-qt6-dev libqt6svg6 libqt6opengl6-dev libxkbcommon-dev libgl-dev
     libssl-dev libfftw3-dev nlohmann-json3-dev libplist-dev libicu-dev
     libsecret-1-dev gnome-keyring dbus dbus-x11
     libfuse3-dev fuse3 libcdio-dev libcdio-paranoia-dev libudev-dev libarchive-dev zip
