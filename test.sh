@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; arguments go to ctest. Tests labelled "keyring" run
-# against a private Secret Service (scripts/keyring-session.sh), the others as they are.
+# Installs what is missing, builds with warnings as errors, and runs every test; arguments go to ctest. Tests
+# labelled "keyring" run against a private Secret Service (scripts/keyring-session.sh), the others as they are.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
-scripts/build.sh
+WARNINGS_AS_ERRORS=ON scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 run_tests=(ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-$(nproc)}")
