@@ -2,6 +2,7 @@
 // What the library benchmarks share: their size argument and their run, a library of reports as analyses make
 // them, its files, and the heap the process holds.
 
+#include "platform/json/JsonCoding.h"
 #include "reports/ReportStorage.h"
 #include "reports/TonwickReport.h"
 

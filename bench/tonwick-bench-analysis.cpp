@@ -8,6 +8,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/ToolArguments.h"
 #include "platform/files/LocalPath.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/work/ChildProcess.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"

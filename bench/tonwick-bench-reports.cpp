@@ -4,6 +4,7 @@
 //   tonwick-bench-reports [--reports N] [benchmark options]     (N defaults to 20,000)
 
 #include "BenchLibrary.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/json/JsonReader.h"
 #include "reports/ReportAlbum.h"
 #include "reports/ReportStorage.h"

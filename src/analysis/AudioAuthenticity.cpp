@@ -1,4 +1,5 @@
 #include "analysis/AudioAuthenticity.h"
+#include "platform/json/JsonCoding.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include "platform/Timestamp.h"
 #include "platform/files/LocalFileStamp.h"
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 
 #include <QMap>
 #include <QString>

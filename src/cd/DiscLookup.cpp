@@ -1,4 +1,5 @@
 #include "cd/DiscLookup.h"
+#include "platform/json/JsonCoding.h"
 
 #include <concepts>
 

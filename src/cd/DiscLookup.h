@@ -4,7 +4,7 @@
 // does not parse fails the whole answer with a nlohmann::json exception. Null reads as absent.
 
 #include "cd/AudioCDMetadata.h"
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 
 #include <QString>
 #include <QUuid>

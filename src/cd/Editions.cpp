@@ -1,6 +1,7 @@
 #include "cd/Editions.h"
 
 #include "cd/DiscLookup.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/json/JsonReader.h"
 #include "platform/text/TextOrder.h"
 

@@ -5,6 +5,7 @@
 #include "platform/files/LocalFileStatus.h"
 #include "platform/files/LocalFolder.h"
 #include "platform/files/LocalPath.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/text/TextOrder.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // state file "Rip Folder.json" beside the reports folder; with the scan that lists the folder's FLAC tracks.
 
 #include "platform/files/LocalFileStamp.h"
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 #include "platform/work/BlockingAudioWork.h"
 
 #include <QList>

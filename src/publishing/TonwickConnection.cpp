@@ -2,6 +2,7 @@
 
 #include "platform/http/HttpError.h"
 #include "platform/http/UrlPath.h"
+#include "platform/json/JsonCoding.h"
 #include "publishing/PublishingKey.h"
 
 #include <QHostAddress>

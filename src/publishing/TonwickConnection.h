@@ -5,7 +5,7 @@
 
 #include "platform/UserFacingError.h"
 #include "platform/http/HttpClient.h"
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 #include "publishing/CatalogueAddress.h"
 #include "reports/PublishedInspection.h"
 

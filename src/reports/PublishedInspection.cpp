@@ -1,6 +1,7 @@
 #include "reports/PublishedInspection.h"
 
 #include "platform/text/TextOrder.h"
+#include "reports/PublishedInspectionSourceCoding.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The payload of one published report, with the track details and the source kind that every report also
 // stores. The payload is only written: its builder lives with the publishing client.
 
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 
 #include <QString>
 #include <QStringList>
@@ -78,19 +78,4 @@ struct PublishedInspection {
 QString sourceText(PublishedInspection::Source source);
 std::optional<PublishedInspection::Source> sourceFromText(const QString& text);
 
-namespace json {
-
-// A source is coded as its bare text; any other text fails to decode.
-template <> struct Coding<PublishedInspection::Source> {
-    static PublishedInspection::Source decode(const Json& value, std::string_view key) {
-        if (const auto source = sourceFromText(Coding<QString>::decode(value, key)))
-            return *source;
-        wrongType(key, "\"local\" or \"cd\"", value);
-    }
-    static Json encode(PublishedInspection::Source value, std::string_view key) {
-        return Coding<QString>::encode(sourceText(value), key);
-    }
-};
-
-} // namespace json
 } // namespace tonwick

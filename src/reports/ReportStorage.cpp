@@ -5,6 +5,7 @@
 #include "platform/files/LocalFile.h"
 #include "platform/files/LocalFolder.h"
 #include "platform/files/LocalPath.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/json/JsonReader.h"
 #include "reports/ReportLimits.h"
 

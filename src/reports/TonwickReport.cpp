@@ -3,6 +3,7 @@
 #include "platform/text/TextOrder.h"
 #include "reports/MeasurementFormat.h"
 #include "reports/PrivateLocation.h"
+#include "reports/PublishedInspectionSourceCoding.h"
 #include "reports/TagMapping.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "analysis/AudioAuthenticity.h"
 #include "platform/Timestamp.h"
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 #include "reports/PublishedInspection.h"
 
 #include <QString>

@@ -1,4 +1,5 @@
 #include "update/PublicAppRelease.h"
+#include "platform/json/JsonCoding.h"
 
 namespace tonwick {
 

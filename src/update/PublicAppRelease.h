@@ -2,7 +2,7 @@
 // The release record of the maker's feed ("latest.json"): the newest release's version text, archive address,
 // optional notes and the archive's SHA-256 checksum. Read, never written.
 
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,5 +1,6 @@
 #include "update/ReleaseValidation.h"
 
+#include "platform/json/JsonCoding.h"
 #include "update/ReleaseVersion.h"
 #include "update/selfupdater/ArchiveChecksum.h"
 #include "update/selfupdater/ReleaseTrust.h"

@@ -4,6 +4,7 @@
 
 #include "platform/UserFacingError.h"
 #include "platform/files/LocalFileStatus.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/work/Cancellation.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,7 @@
 #include "analysis/AudioAuthenticity.h"
 
 #include "CommaDecimalLocale.h"
+#include "platform/json/JsonCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "analysis/AudioProbe.h"
+#include "platform/json/JsonCoding.h"
 
 #include <gtest/gtest.h>
 

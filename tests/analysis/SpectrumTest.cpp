@@ -1,4 +1,5 @@
 #include "analysis/Spectrum.h"
+#include "platform/json/JsonCoding.h"
 
 #include <gtest/gtest.h>
 

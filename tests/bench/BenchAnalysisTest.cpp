@@ -1,5 +1,6 @@
 #include "analysis/AudioAuthenticity.h"
 #include "platform/files/LocalFile.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/json/JsonReader.h"
 #include "platform/work/ChildProcess.h"
 #include "support/AudioFixtures.h"

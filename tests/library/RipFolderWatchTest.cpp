@@ -3,6 +3,7 @@
 #include "platform/UserFacingError.h"
 #include "platform/files/LocalFileStatus.h"
 #include "platform/files/LocalPath.h"
+#include "platform/json/JsonCoding.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

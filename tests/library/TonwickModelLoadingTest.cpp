@@ -1,4 +1,5 @@
 #include "ModelTestAccess.h"
+#include "platform/json/JsonCoding.h"
 
 #include <QDir>
 #include <QFile>

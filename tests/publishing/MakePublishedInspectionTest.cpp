@@ -1,4 +1,5 @@
 #include "publishing/MakePublishedInspection.h"
+#include "platform/json/JsonCoding.h"
 #include "support/SampleReports.h"
 
 #include <gtest/gtest.h>

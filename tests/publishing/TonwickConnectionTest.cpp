@@ -1,6 +1,7 @@
 #include "publishing/TonwickConnection.h"
 
 #include "platform/http/HttpError.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/work/Cancellation.h"
 #include "publishing/MakePublishedInspection.h"
 #include "support/HttpsTestRig.h"

@@ -1,6 +1,7 @@
 #include "reports/ReportStorage.h"
 #include "platform/UserFacingError.h"
 #include "platform/files/LocalPath.h"
+#include "platform/json/JsonCoding.h"
 #include "support/SampleReports.h"
 #include "support/TestEnvironment.h"
 

@@ -9,6 +9,7 @@
 #include "library/TonwickModel.h"
 #include "platform/files/LocalFile.h"
 #include "platform/files/LocalPath.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/json/JsonReader.h"
 #include "publishing/PublishingKeyStore.h"
 #include "publishing/TonwickConnection.h"

@@ -1,6 +1,7 @@
 #include "update/AppUpdate.h"
 
 #include "platform/http/HttpError.h"
+#include "platform/json/JsonCoding.h"
 #include "platform/work/Cancellation.h"
 #include "support/ManualSleeper.h"
 #include "support/TestEnvironment.h"

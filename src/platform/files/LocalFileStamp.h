@@ -3,7 +3,7 @@
 // mean an unchanged file; the stamp taken before a file's bytes are read guards its fingerprint.
 
 #include "platform/Timestamp.h"
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 
 #include <QtGlobal>
 

@@ -4,6 +4,7 @@
 // 2001-01-01 and URLs as absolute strings. Errors are nlohmann::json exceptions that name the key.
 
 #include "platform/Timestamp.h"
+#include "platform/json/Json.h"
 
 #include <QMap>
 #include <QString>
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace tonwick::json {
-
-using Json = nlohmann::json;
 
 // A record with `Json toJson() const` and `static T fromJson(const Json&)`.
 template <typename T>

@@ -1,5 +1,6 @@
 #include "platform/json/JsonReader.h"
 
+#include "platform/json/JsonCoding.h"
 #include "platform/text/Utf8Sequence.h"
 
 #include <charconv>

@@ -8,7 +8,7 @@
 // It exists because parsing dominates loading a large reports folder; BM_ReadReportJson against
 // BM_ParseReportJson in bench/tonwick-bench-reports shows the difference.
 
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "update/selfupdater/SealManifest.h"
 
+#include "platform/json/JsonCoding.h"
 #include "update/selfupdater/SealError.h"
 
 namespace tonwick::QorvelSelfUpdater {

@@ -2,7 +2,7 @@
 // The manifest of a sealed bundle (Contents/_CodeSignature/seal.json): the bundle's identifier, team and
 // version, and every item of the bundle but Contents/_CodeSignature, sorted by path bytes.
 
-#include "platform/json/JsonCoding.h"
+#include "platform/json/Json.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "platform/files/LocalFileStamp.h"
+#include "platform/json/JsonCoding.h"
 
 #include <gtest/gtest.h>
 
