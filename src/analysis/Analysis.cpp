@@ -90,10 +90,15 @@ QString codecDisplayName(const QString& codecName, const QUrl& url, double fileR
     return hybrid ? QStringLiteral("WavPack Hybrid") : QStringLiteral("WavPack");
 }
 
-AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional<QString>& format,
-                                            std::optional<double> duration, InspectorProcess& process,
-                                            const AnalysisProgress& progress) {
-    // 1. Availability.
+namespace {
+
+// The file as the analysis finds it at the start: a readable regular file, and its stamp then.
+struct AvailableFile {
+    QByteArray pathBytes;
+    FileStatus status;
+};
+
+AvailableFile availableFile(const QUrl& url) {
     if (!url.isLocalFile())
         fail("This music file is unavailable. Reconnect its location and try again.");
     const QByteArray pathBytes = localPathBytes(url);
@@ -102,80 +107,118 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
     const FileStatus status = readFileStatus(pathBytes);
     if (!status.isRegularFile())
         fail("Choose an audio file.");
-    const std::string path = pathBytes.toStdString();
+    return {pathBytes, status};
+}
 
-    // 2, 3. Probe and format check.
-    const auto probe =
-        AudioAuthenticity::Probe::decode(runTool("ffprobe", probeArguments(path), process).output);
-    if (probe.streams.empty())
-        fail("The file’s audio format could not be read.");
-    const AudioAuthenticity::AudioStream& stream = probe.streams.front();
-    const auto fileRate = parseNumber(stream.sample_rate);
-    if (!fileRate || !(*fileRate >= 8000 && *fileRate <= 2822400) || stream.channels < 1 ||
-        stream.channels > 32)
-        fail("The file’s audio format could not be read.");
-    const bool dsd = stream.codec_name.startsWith("dsd_");
+// The prober's answer with an audio stream whose rate and channel count the analysis takes.
+struct ProbedAudio {
+    AudioAuthenticity::Probe probe;
+    double fileRate = 0;
 
-    // 4, 5. Codec text and correction file.
-    const QString codec = format ? *format : codecDisplayName(stream.codec_name, url, *fileRate);
+    const AudioAuthenticity::AudioStream& stream() const { return probe.streams.front(); }
+    bool dsd() const { return stream().codec_name.startsWith("dsd_"); }
+};
+
+ProbedAudio probeAudio(const std::string& path, InspectorProcess& process) {
+    ProbedAudio probed{
+        AudioAuthenticity::Probe::decode(runTool("ffprobe", probeArguments(path), process).output)};
+    if (probed.probe.streams.empty())
+        fail("The file’s audio format could not be read.");
+    const auto fileRate = parseNumber(probed.stream().sample_rate);
+    if (!fileRate || !(*fileRate >= 8000 && *fileRate <= 2822400) || probed.stream().channels < 1 ||
+        probed.stream().channels > 32)
+        fail("The file’s audio format could not be read.");
+    probed.fileRate = *fileRate;
+    return probed;
+}
+
+// The codec text, refusing a hybrid WavPack file whose correction file the decoder would not apply.
+QString decodableCodec(const std::optional<QString>& format, const ProbedAudio& probed, const QUrl& url,
+                       const QByteArray& pathBytes) {
+    const QString codec =
+        format ? *format : codecDisplayName(probed.stream().codec_name, url, probed.fileRate);
     if (codec == "WavPack Hybrid" && pathExists(correctionFilePath(pathBytes)))
         fail("This WavPack file uses a separate correction file that the decoder cannot apply.");
+    return codec;
+}
 
-    // 6, 7. Progress duration and analysis rate.
-    double progressDuration = 0;
+// Seconds that progress is scaled to: the caller's duration, else the prober's, else none (0).
+double progressDuration(std::optional<double> duration, const ProbedAudio& probed) {
     if (duration)
-        progressDuration = *duration;
-    else if (probe.format && probe.format->duration)
-        progressDuration = parseNumber(*probe.format->duration).value_or(0);
-    const double rate = dsd ? dsdAnalysisRate : *fileRate;
+        return *duration;
+    if (probed.probe.format && probed.probe.format->duration)
+        return parseNumber(*probed.probe.format->duration).value_or(0);
+    return 0;
+}
+
+// Hz: the rate the decoder delivers samples at for measuring.
+double analysisRate(const ProbedAudio& probed) {
+    const double rate = probed.dsd() ? dsdAnalysisRate : probed.fileRate;
     if (rate > 768000)
         fail("This sample rate is outside the analysis range.");
+    return rate;
+}
 
-    // 8. Accumulators.
-    const QString& name = stream.codec_name;
+// Whether the spectrum runs the source-rate test: lossless sources measured at 48 kHz or more.
+bool assessesCutoff(const ProbedAudio& probed, const QString& codec, double rate) {
+    const QString& name = probed.stream().codec_name;
     const bool lossless = name == "flac" || name == "alac" || name == "wavpack" || name.startsWith("pcm_");
-    const bool assessedCutoff = lossless && codec != "WavPack Hybrid" && rate >= 48000;
-    InspectorSpectrum spectrum(stream.channels, assessedCutoff, rate);
+    return lossless && codec != "WavPack Hybrid" && rate >= 48000;
+}
+
+// Frames per DR block: three seconds, and the customary 132480 at 44.1 kHz.
+std::int64_t classicDRBlockSize(double rate) {
     const auto wholeRate = static_cast<std::int64_t>(rate);
-    InspectorClassicDR dr(stream.channels, wholeRate == 44100 ? 132480 : 3 * wholeRate);
+    return wholeRate == 44100 ? 132480 : 3 * wholeRate;
+}
 
-    // 14 begins: the file is hashed while it is decoded. Its outcome is taken where step 14 stands, after the
-    // decode's and the log check's failures, and the file is confirmed unchanged once both are done.
-    FingerprintAlongside fingerprint(url, status.stamp, [&process] {
-        if (process.isCancelled())
-            throw CancellationError{};
-    });
-
-    // 9, 10. Decode and log check.
+// The decoder's run: the frames the accumulators read and the loudness filter's log.
+struct Decoding {
     std::int64_t frames = 0;
-    const QByteArray logBytes =
-        runToolStreaming("ffmpeg", decodeArguments(path, dsd), process, [&](ChildOutput& output) {
-            frames =
-                readSamples(output, stream.channels, spectrum, process, dr, progress, rate, progressDuration);
-        });
-    const std::string_view log(logBytes.constData(), static_cast<std::size_t>(logBytes.size()));
-    const std::string_view summary = loudnessSummary(log);
-    if (frames <= 0 || summary.find("Integrated loudness:") == std::string_view::npos)
-        fail("No analysis could be read from this file.");
+    QByteArray log;
+};
 
-    // 11 – 13.
+Decoding decode(const std::string& path, const ProbedAudio& probed, double rate, double duration,
+                InspectorSpectrum& spectrum, InspectorClassicDR& dr, InspectorProcess& process,
+                const AnalysisProgress& progress) {
+    Decoding decoding;
+    decoding.log =
+        runToolStreaming("ffmpeg", decodeArguments(path, probed.dsd()), process, [&](ChildOutput& output) {
+            decoding.frames = readSamples(output, probed.stream().channels, spectrum, process, dr, progress,
+                                          rate, duration);
+        });
+    return decoding;
+}
+
+// The loudness filter's summary, refusing a run that decoded nothing or logged no summary.
+std::string_view checkedSummary(const Decoding& decoding, std::string_view log) {
+    const std::string_view summary = loudnessSummary(log);
+    if (decoding.frames <= 0 || summary.find("Integrated loudness:") == std::string_view::npos)
+        fail("No analysis could be read from this file.");
+    return summary;
+}
+
+// The format facts of the record and its integrated loudness, read only from enough loud enough audio.
+AudioAuthenticity formatFacts(const QString& codec, const ProbedAudio& probed, bool assessedCutoff,
+                              std::string_view summary, double decodedDuration) {
     AudioAuthenticity report;
     report.codec = codec;
-    report.sampleRate = dsd ? *fileRate * 8 : *fileRate;
-    report.bitDepth = bitDepthText(stream, dsd);
-    report.channels = stream.channels;
-    report.decodedDSD = dsd;
+    report.sampleRate = probed.dsd() ? probed.fileRate * 8 : probed.fileRate;
+    report.bitDepth = bitDepthText(probed.stream(), probed.dsd());
+    report.channels = probed.stream().channels;
+    report.decodedDSD = probed.dsd();
     report.assessedCutoff = assessedCutoff;
-    const double decodedDuration = static_cast<double>(frames) / rate;
     if (const auto loudness = summaryValue("I:", summary);
         loudness && decodedDuration >= 0.4 && *loudness > -70)
         report.integratedLoudness = loudness;
+    return report;
+}
 
-    // 14. Fingerprint, guarded by the stamp taken in step 1.
-    report.fileStamp = status.stamp;
-    report.fingerprint = fingerprint.finish();
-
-    // 15, 16.
+// The values taken after the fingerprint, in this order: dynamics, the final progress, the spectrum, the
+// loudness range (from three seconds on), the true peak and the date.
+void addRemainingValues(AudioAuthenticity& report, std::string_view log, std::string_view summary,
+                        InspectorClassicDR& dr, const InspectorSpectrum& spectrum,
+                        const AnalysisProgress& progress, double decodedDuration) {
     const auto minimumPSR = parseMinimumPSR(log);
     const auto classicDR = dr.classicDRResult();
     report.trackDynamics = AudioAuthenticity::TrackDynamics{minimumPSR, classicDR};
@@ -185,11 +228,44 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
         report.loudnessRange = summaryValue("LRA:", summary);
     report.truePeak = summaryValue("Peak:", summary);
     report.measuredAt = Timestamp::now();
+}
+
+} // namespace
+
+AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional<QString>& format,
+                                            std::optional<double> duration, InspectorProcess& process,
+                                            const AnalysisProgress& progress) {
+    const AvailableFile file = availableFile(url);
+    const std::string path = file.pathBytes.toStdString();
+    const ProbedAudio probed = probeAudio(path, process);
+    const QString codec = decodableCodec(format, probed, url, file.pathBytes);
+    const double scaledDuration = progressDuration(duration, probed);
+    const double rate = analysisRate(probed);
+
+    const bool assessedCutoff = assessesCutoff(probed, codec, rate);
+    InspectorSpectrum spectrum(probed.stream().channels, assessedCutoff, rate);
+    InspectorClassicDR dr(probed.stream().channels, classicDRBlockSize(rate));
+    // The file is hashed while it is decoded. Its outcome is taken after the decode's and the log check's
+    // failures, and the file is confirmed unchanged since the stamp above once both are done.
+    FingerprintAlongside fingerprint(url, file.status.stamp, [&process] {
+        if (process.isCancelled())
+            throw CancellationError{};
+    });
+
+    const Decoding decoding = decode(path, probed, rate, scaledDuration, spectrum, dr, process, progress);
+    const std::string_view log(decoding.log.constData(), static_cast<std::size_t>(decoding.log.size()));
+    const std::string_view summary = checkedSummary(decoding, log);
+    const double decodedDuration = static_cast<double>(decoding.frames) / rate;
+
+    AudioAuthenticity report = formatFacts(codec, probed, assessedCutoff, summary, decodedDuration);
+    report.fileStamp = file.status.stamp;
+    report.fingerprint = fingerprint.finish();
+    addRemainingValues(report, log, summary, dr, spectrum, progress, decodedDuration);
 
     AudioAuthenticity::FileAnalysis analysis;
     analysis.report = std::move(report);
-    if (probe.format && probe.format->tags)
-        analysis.tags = *probe.format->tags;
+    if (probed.probe.format && probed.probe.format->tags)
+        analysis.tags = *probed.probe.format->tags;
     analysis.duration = decodedDuration;
     return analysis;
 }

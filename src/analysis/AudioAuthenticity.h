@@ -17,8 +17,12 @@ namespace tonwick {
 struct AudioAuthenticity {
     // Levels per 250 Hz band relative to the loudest band, and the verdict of the source-rate test.
     struct Spectrum {
+        // dB relative to the loudest band (0), one per whole band below the Nyquist frequency; none below
+        // -100.
         std::vector<double> decibels;
+        // Hz: half the rate the decoder delivered for measuring.
         double nyquist = 0;
+        // Hz: the one lower source rate whose band edge shows a sharp cutoff.
         std::optional<double> possibleSourceRate;
 
         bool operator==(const Spectrum&) const = default;
@@ -27,7 +31,9 @@ struct AudioAuthenticity {
     };
 
     struct TrackDynamics {
+        // dB: the lowest short-term peak-to-loudness ratio.
         std::optional<double> minimumPSR;
+        // The DR score, a whole number of dB.
         std::optional<int> classicDR;
 
         bool operator==(const TrackDynamics&) const = default;
@@ -37,8 +43,11 @@ struct AudioAuthenticity {
 
     // The values derived for display: PLR only when true peak and integrated loudness are both known.
     struct MeasurementSummary {
+        // dB: true peak (dBTP) less integrated loudness (LUFS).
         std::optional<double> plr;
+        // LU.
         std::optional<double> loudnessRange;
+        // dBTP.
         std::optional<double> truePeak;
         std::optional<TrackDynamics> trackDynamics;
 
@@ -50,14 +59,18 @@ struct AudioAuthenticity {
     struct AudioStream;
 
     QString codec;
+    // Hz as probed; for DSD the DSD bit rate (the probed rate times 8).
     double sampleRate = 0;
     std::optional<QString> bitDepth;
     int channels = 0;
     bool decodedDSD = false;
     bool assessedCutoff = false;
     std::optional<Spectrum> spectrum;
+    // LUFS (EBU R128 integrated loudness).
     std::optional<double> integratedLoudness;
+    // LU.
     std::optional<double> loudnessRange;
+    // dBTP: the highest true-peak level.
     std::optional<double> truePeak;
     LocalFileStamp fileStamp;
     QString fingerprint;

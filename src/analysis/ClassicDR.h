@@ -12,15 +12,18 @@ namespace tonwick {
 
 class InspectorClassicDR {
 public:
+    // Power and peak as linear values of full scale (1.0), not dB.
     struct Block {
         double power = 0;
         double peak = 0;
     };
 
-    // One zero block per channel as the current blocks, no history.
+    // One zero block per channel as the current blocks, no history. blockSize is a count of frames (one
+    // sample per channel).
     InspectorClassicDR(int channels, std::int64_t blockSize);
 
-    // Raw 32-bit little-endian float samples interleaved by channel; a trailing partial frame is ignored.
+    // count bytes of raw 32-bit little-endian float samples interleaved by channel; a trailing partial frame
+    // is ignored.
     void addSamples(const char* bytes, std::size_t count);
 
     // Closes a partly filled block first; call once, after the last chunk. Rounded half to even.

@@ -15,7 +15,9 @@ namespace tonwick {
 
 class InspectorSpectrum {
 public:
+    // A candidate source rate and the bands just below and above its Nyquist frequency.
     struct Edge {
+        // Hz.
         double sourceRate = 0;
         // Half-open ranges of band indices.
         std::size_t belowBegin = 0, belowEnd = 0;
@@ -24,6 +26,8 @@ public:
         std::int64_t dropWindows = 0;
     };
 
+    // rate: the rate in Hz at which the decoder delivers the samples. edges: whether to run the source-rate
+    // test, that is, to prepare the edges of the candidate source rates that lie well below rate / 2.
     // Throws UserFacingError "The spectrum could not be prepared." when the FFT cannot be set up.
     InspectorSpectrum(int channels, bool edges, double rate);
     ~InspectorSpectrum();
@@ -38,8 +42,8 @@ public:
     const std::vector<std::pair<std::size_t, std::size_t>>& bins() const { return bins_; }
     const std::vector<Edge>& edges() const { return edges_; }
 
-    // Raw 32-bit little-endian float samples interleaved by channel, at least size() frames; the first
-    // size() frames form the window.
+    // count bytes of raw 32-bit little-endian float samples interleaved by channel, at least size() frames;
+    // the first size() frames form the window.
     void addChunk(const char* bytes, std::size_t count);
 
     std::optional<AudioAuthenticity::Spectrum> spectrumResult() const;

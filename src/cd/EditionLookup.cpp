@@ -61,7 +61,7 @@ lookUpEditions(std::optional<QString> discID, std::vector<qint64> trackNumbers,
     request.headers = {{"User-Agent", userAgent.toUtf8()}};
     request.maximumBodySize = answerBodyLimit;
     throwIfCancelled(token);
-    const LookupRetries retries(interactive, retryDelay);
+    const LookupRetries retries(interactive, LookupRetries::Seconds(retryDelay));
     for (int attempt = 1;; ++attempt) {
         if (beforeAttempt)
             co_await beforeAttempt(attempt);
@@ -93,8 +93,10 @@ lookUpEditions(std::optional<QString> discID, std::vector<qint64> trackNumbers,
                     co_return {};
             } else {
                 const auto retryAfter = response->header("Retry-After");
-                wait = retries.afterStatus(response->status,
-                                           retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt, attempt);
+                std::optional<LookupRetries::Seconds> asked;
+                if (const auto seconds = retryAfter ? parseRetryAfter(*retryAfter) : std::nullopt)
+                    asked = LookupRetries::Seconds(*seconds);
+                wait = retries.afterStatus(response->status, asked, attempt);
                 if (!wait)
                     throw MusicBrainzStatusError(response->status);
             }

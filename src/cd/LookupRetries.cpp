@@ -7,9 +7,8 @@ namespace tonwick {
 namespace {
 
 // Rounded up, so a wait is never shorter than asked; a negative delay waits nothing.
-std::chrono::milliseconds milliseconds(double seconds) {
-    return std::chrono::ceil<std::chrono::milliseconds>(
-        std::chrono::duration<double>(std::max(seconds, 0.0)));
+std::chrono::milliseconds milliseconds(LookupRetries::Seconds wait) {
+    return std::chrono::ceil<std::chrono::milliseconds>(std::max(wait, LookupRetries::Seconds::zero()));
 }
 
 bool isBusyStatus(int status) {
@@ -25,13 +24,13 @@ std::optional<std::chrono::milliseconds> LookupRetries::afterNoMatch(int attempt
 }
 
 std::optional<std::chrono::milliseconds>
-LookupRetries::afterStatus(int status, std::optional<double> retryAfter, int attempt) const {
-    const double asked = retryAfter ? *retryAfter : interactive_ ? std::exp2(attempt) : retryDelay_;
+LookupRetries::afterStatus(int status, std::optional<Seconds> retryAfter, int attempt) const {
+    const Seconds asked = retryAfter ? *retryAfter : interactive_ ? Seconds(std::exp2(attempt)) : retryDelay_;
     // Written so that a NaN fails the range test.
-    const bool acceptableWait = asked >= 0 && asked <= longestRequestedWait;
+    const bool acceptableWait = asked >= Seconds::zero() && asked <= longestRequestedWait;
     if (!isBusyStatus(status) || attempt >= maximumAttempts || !acceptableWait)
         return std::nullopt;
-    return milliseconds(std::max(asked, interactive_ ? 2.0 : retryDelay_));
+    return milliseconds(std::max(asked, interactive_ ? Seconds(2) : retryDelay_));
 }
 
 std::optional<std::chrono::milliseconds> LookupRetries::afterTransportFailure(bool retryableKind,

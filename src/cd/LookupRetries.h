@@ -10,11 +10,13 @@ namespace tonwick {
 
 class LookupRetries {
 public:
+    using Seconds = std::chrono::duration<double>;
+
     static constexpr int maximumAttempts = 3;
     // The longest wait a busy answer may ask for; beyond it the lookup fails at once.
-    static constexpr double longestRequestedWait = 12;
+    static constexpr Seconds longestRequestedWait{12};
 
-    LookupRetries(bool interactive, double retryDelay)
+    LookupRetries(bool interactive, Seconds retryDelay)
         : interactive_(interactive)
         , retryDelay_(retryDelay) {}
 
@@ -24,7 +26,7 @@ public:
 
     // After a status other than 200 and 404: the wait before the next attempt, or none when the lookup fails
     // with the status. retryAfter is the parsed "Retry-After" header, when it is a number.
-    std::optional<std::chrono::milliseconds> afterStatus(int status, std::optional<double> retryAfter,
+    std::optional<std::chrono::milliseconds> afterStatus(int status, std::optional<Seconds> retryAfter,
                                                          int attempt) const;
 
     // After a transport failure, of a kind worth retrying or not: the wait before the next attempt, or none
@@ -33,7 +35,7 @@ public:
 
 private:
     bool interactive_;
-    double retryDelay_;
+    Seconds retryDelay_;
 };
 
 } // namespace tonwick

@@ -17,6 +17,7 @@ namespace tonwick {
 namespace {
 
 using std::chrono::milliseconds;
+using Seconds = LookupRetries::Seconds;
 
 TEST(RetryAfter, OnlyAWholeNumberInCNotation) {
     struct Case {
@@ -57,10 +58,10 @@ TEST(RetryAfter, ReadsAPointWhateverTheUsersLocale) {
 }
 
 TEST(LookupRetries, InteractiveWaitsOnlyForBusyAnswers) {
-    const LookupRetries retries(true, 0);
+    const LookupRetries retries(true, Seconds(0));
     struct Case {
         int status;
-        std::optional<double> retryAfter;
+        std::optional<Seconds> retryAfter;
         int attempt;
         std::optional<milliseconds> wait;
     };
@@ -68,30 +69,31 @@ TEST(LookupRetries, InteractiveWaitsOnlyForBusyAnswers) {
         {503, std::nullopt, 1, milliseconds(2000)},
         {503, std::nullopt, 2, milliseconds(4000)},
         {503, std::nullopt, 3, std::nullopt},
-        {429, 3.0, 1, milliseconds(3000)},
-        {502, 1.0, 1, milliseconds(2000)},
-        {504, 0.0, 2, milliseconds(2000)},
-        {503, 12.0, 1, milliseconds(12000)},
-        {503, 2.0005, 1, milliseconds(2001)},
-        {503, 12.5, 1, std::nullopt},
-        {503, 20.0, 1, std::nullopt},
-        {503, -1.0, 1, std::nullopt},
-        {503, std::nan(""), 1, std::nullopt},
-        {503, std::numeric_limits<double>::infinity(), 1, std::nullopt},
+        {429, Seconds(3.0), 1, milliseconds(3000)},
+        {502, Seconds(1.0), 1, milliseconds(2000)},
+        {504, Seconds(0.0), 2, milliseconds(2000)},
+        {503, Seconds(12.0), 1, milliseconds(12000)},
+        {503, Seconds(2.0005), 1, milliseconds(2001)},
+        {503, Seconds(12.5), 1, std::nullopt},
+        {503, Seconds(20.0), 1, std::nullopt},
+        {503, Seconds(-1.0), 1, std::nullopt},
+        {503, Seconds(std::nan("")), 1, std::nullopt},
+        {503, Seconds(std::numeric_limits<double>::infinity()), 1, std::nullopt},
         {500, std::nullopt, 1, std::nullopt},
-        {500, 1.0, 1, std::nullopt},
+        {500, Seconds(1.0), 1, std::nullopt},
         {400, std::nullopt, 1, std::nullopt},
         {403, std::nullopt, 1, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(retries.afterStatus(c.status, c.retryAfter, c.attempt), c.wait)
-            << c.status << " after attempt " << c.attempt << " retry-after " << c.retryAfter.value_or(-99);
+            << c.status << " after attempt " << c.attempt << " retry-after "
+            << c.retryAfter.value_or(Seconds(-99)).count();
     EXPECT_EQ(retries.afterNoMatch(1), std::nullopt);
     EXPECT_EQ(retries.afterTransportFailure(true, 1), std::nullopt);
 }
 
 TEST(LookupRetries, UnattendedAlsoRetriesMissingMatchesAndTransientFailures) {
-    const LookupRetries retries(false, 5);
+    const LookupRetries retries(false, Seconds(5));
     EXPECT_EQ(retries.afterNoMatch(1), milliseconds(5000));
     EXPECT_EQ(retries.afterNoMatch(2), milliseconds(5000));
     EXPECT_EQ(retries.afterNoMatch(3), std::nullopt);
@@ -99,12 +101,12 @@ TEST(LookupRetries, UnattendedAlsoRetriesMissingMatchesAndTransientFailures) {
     EXPECT_EQ(retries.afterTransportFailure(true, 3), std::nullopt);
     EXPECT_EQ(retries.afterTransportFailure(false, 1), std::nullopt);
     EXPECT_EQ(retries.afterStatus(503, std::nullopt, 1), milliseconds(5000));
-    EXPECT_EQ(retries.afterStatus(503, 1.0, 1), milliseconds(5000));
-    EXPECT_EQ(retries.afterStatus(503, 8.0, 2), milliseconds(8000));
-    EXPECT_EQ(retries.afterStatus(503, 8.0, 3), std::nullopt);
+    EXPECT_EQ(retries.afterStatus(503, Seconds(1.0), 1), milliseconds(5000));
+    EXPECT_EQ(retries.afterStatus(503, Seconds(8.0), 2), milliseconds(8000));
+    EXPECT_EQ(retries.afterStatus(503, Seconds(8.0), 3), std::nullopt);
     // Without a usable header the own delay is the asked wait, and it too must lie within 12 s.
-    EXPECT_EQ(LookupRetries(false, 20).afterStatus(503, std::nullopt, 1), std::nullopt);
-    EXPECT_EQ(LookupRetries(false, 0).afterStatus(429, std::nullopt, 1), milliseconds(0));
+    EXPECT_EQ(LookupRetries(false, Seconds(20)).afterStatus(503, std::nullopt, 1), std::nullopt);
+    EXPECT_EQ(LookupRetries(false, Seconds(0)).afterStatus(429, std::nullopt, 1), milliseconds(0));
 }
 
 TEST(EditionRequest, OnlyDiscIDsOfTheComputedShapeAreAskedFor) {
