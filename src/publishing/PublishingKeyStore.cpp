@@ -69,20 +69,6 @@ void PublishingKeyStore::saveKey(const QString& key) const {
     saveKeyData(key.toUtf8(), publishingKeyAccount());
 }
 
-void PublishingKeyStore::saveKeyToICloud(const QString& key) const {
-    const KeyItem item = iCloudKeyQuery();
-    const QByteArray data = key.toUtf8();
-    KeyStatus status = store_->update(item, data);
-    if (status == KeyStatus::itemNotFound) {
-        status = store_->add(item, data);
-        // Another computer added the item in the meantime.
-        if (status == KeyStatus::duplicateItem)
-            status = store_->update(item, data);
-    }
-    if (status != KeyStatus::success)
-        fail("Tonwick couldn’t save publishing access to iCloud Keychain.");
-}
-
 std::optional<QByteArray> PublishingKeyStore::copyKeyData(const KeyItem& query, bool iCloud,
                                                           bool allowInteraction) const {
     KeyCopy copy = store_->copy(query, allowInteraction);

@@ -33,7 +33,6 @@ public:
     void saveKeyData(const QByteArray& data, const QString& account) const;
     // Saves the key's text as the local item of the catalogue's account.
     void saveKey(const QString& key) const;
-    void saveKeyToICloud(const QString& key) const;
 
     // The item's data. Nothing when there is no item, when a read without interaction would need it, and
     // for the synchronised item when its store is missing or refuses this program.

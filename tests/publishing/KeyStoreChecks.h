@@ -31,8 +31,6 @@ inline const QString otherKey = QStringLiteral("fedcba9876543210").repeated(4);
 
 inline const QString saveFailure =
     QStringLiteral("The Tonwick publishing key couldn’t be saved to the keyring.");
-inline const QString iCloudSaveFailure =
-    QStringLiteral("Tonwick couldn’t save publishing access to iCloud Keychain.");
 inline const QString readFailure =
     QStringLiteral("Tonwick couldn’t read the publishing connection from the keyring.");
 inline const QString invalidKey =

@@ -79,7 +79,6 @@ TEST_F(KeyringPublishingKeyStore, TheLegacyItemIsReadButNeverWritten) {
 
 TEST_F(KeyringPublishingKeyStore, TheSynchronisedItemIsNotAvailable) {
     const PublishingKeyStore keys;
-    EXPECT_EQ(failureOf([&] { keys.saveKeyToICloud(sampleKey); }), test::iCloudSaveFailure);
     EXPECT_FALSE(keys.readICloudKey(true));
     keys.saveKey(sampleKey);
     EXPECT_TRUE(gave(keys.readStoredKey(), sampleKey));

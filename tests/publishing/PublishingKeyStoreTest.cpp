@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 namespace tonwick {
@@ -141,40 +140,6 @@ TEST(PublishingKeyStore, AFailedSaveLeavesThePreviousKey) {
     EXPECT_EQ(failureOf([&] { keys.saveKey(test::otherKey); }), test::saveFailure);
     memory->setLocked(false);
     EXPECT_TRUE(gave(keys.readLocalKey(false), sampleKey));
-}
-
-// Scripted answers for the synchronised item, as when another computer adds it between two calls.
-class ScriptedKeyStore final : public KeyStore {
-public:
-    std::deque<KeyStatus> answers;
-    std::vector<RecordingKeyStore::Primitive> calls;
-
-    KeyStatus update(const KeyItem&, const QByteArray&) override { return next(Primitive::update); }
-    KeyStatus add(const KeyItem&, const QByteArray&) override { return next(Primitive::add); }
-    KeyCopy copy(const KeyItem&, bool) override { return {next(Primitive::copy), {}}; }
-    KeyStatus exists(const KeyItem&) override { return next(Primitive::exists); }
-    KeyStatus remove(const KeyItem&) override { return next(Primitive::remove); }
-
-private:
-    KeyStatus next(Primitive primitive) {
-        calls.push_back(primitive);
-        if (answers.empty())
-            return KeyStatus::failed;
-        const KeyStatus answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
-TEST(PublishingKeyStore, SynchronisedSaveUpdatesAnItemAddedMeanwhile) {
-    auto scripted = std::make_shared<ScriptedKeyStore>();
-    scripted->answers = {KeyStatus::itemNotFound, KeyStatus::duplicateItem, KeyStatus::success};
-    EXPECT_FALSE(failureOf([&] { PublishingKeyStore(scripted).saveKeyToICloud(sampleKey); }));
-    EXPECT_EQ(scripted->calls, (std::vector{Primitive::update, Primitive::add, Primitive::update}));
-
-    scripted->answers = {KeyStatus::itemNotFound, KeyStatus::duplicateItem, KeyStatus::itemNotFound};
-    EXPECT_EQ(failureOf([&] { PublishingKeyStore(scripted).saveKeyToICloud(sampleKey); }),
-              test::iCloudSaveFailure);
 }
 
 TEST(PublishingKeyStore, DeletingNothingSucceedsAndTheLegacyProbeNeverFails) {
