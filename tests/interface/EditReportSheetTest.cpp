@@ -221,7 +221,7 @@ TEST_F(EditReportSheetTest, RemovedReportIsNotWrittenBack) {
                                ReportStorage::reportFileName(report.id)));
 }
 
-TEST_F(EditReportSheetTest, Screenshot) {
+TEST_F(EditReportSheetTest, DrawsItsScreenshot) {
     test::ModelFixture library({report});
     EditReportSheet sheet(*library.model, report);
     sheet.show();

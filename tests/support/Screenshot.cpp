@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <gtest/gtest.h>
@@ -17,6 +18,18 @@ QString artifactPath(const QString& name) {
     return folder + "/" + name + ".png";
 }
 
+// A blank image, all one colour, means the widget drew nothing.
+void expectDrawnImageAt(const QString& path) {
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << "no image was written to " << path.toStdString();
+    const QRgb first = image.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+        for (int x = 0; x < image.width() && !drawn; ++x)
+            drawn = image.pixel(x, y) != first;
+    EXPECT_TRUE(drawn) << path.toStdString() << " is blank";
+}
+
 } // namespace
 
 QString saveScreenshot(QWidget& widget, const QString& name) {
@@ -24,6 +37,7 @@ QString saveScreenshot(QWidget& widget, const QString& name) {
     // Lets pending layout requests settle first.
     QCoreApplication::processEvents();
     EXPECT_TRUE(widget.grab().save(path));
+    expectDrawnImageAt(path);
     return path;
 }
 
@@ -42,6 +56,7 @@ QString saveScreenshot(const QList<QWidget*>& windows, const QString& name) {
     }
     painter.end();
     EXPECT_TRUE(image.save(path));
+    expectDrawnImageAt(path);
     return path;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Screenshots of widget tests, kept in the build tree as artifacts.
+// Screenshots of widget tests, kept in the build tree as artifacts; each checks that its image was written
+// and is not blank.
 
 #include <QList>
 #include <QString>

@@ -232,7 +232,7 @@ TEST_F(AlbumDetailTest, ManyCatalogueNumbersWrapInsideThePane) {
     EXPECT_GE(numbers->height(), numbers->heightForWidth(numbers->width()));
 }
 
-TEST_F(AlbumDetailTest, Screenshot) {
+TEST_F(AlbumDetailTest, DrawsItsScreenshot) {
     ReportAlbum album = fullAlbum();
     album.completeCount = 11;
     album.years = {1999, 2005};

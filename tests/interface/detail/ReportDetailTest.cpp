@@ -358,7 +358,7 @@ TEST_F(ReportDetailTest, SpectrumKeepsItsSelectionWhenTheReportIsRedrawn) {
     EXPECT_EQ(detail.findChild<SpectrumView*>()->inspectedIndex(), 50);
 }
 
-TEST_F(ReportDetailTest, Screenshot) {
+TEST_F(ReportDetailTest, DrawsItsScreenshot) {
     TonwickReport report = test::makeReport(
         {.seed = "Screenshot Track", .catalogNumbers = {"CAT-1", "CAT-2"}, .measuredAt = 1000});
     report.metadata.title = QStringLiteral("Night Drive (Remastered)");

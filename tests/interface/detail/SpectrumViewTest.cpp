@@ -118,7 +118,7 @@ TEST_F(SpectrumViewTest, ReplacingTheSpectrumKeepsTheInspectedBand) {
     EXPECT_EQ(view.inspectedIndex(), 1);
 }
 
-TEST_F(SpectrumViewTest, Screenshot) {
+TEST_F(SpectrumViewTest, DrawsItsScreenshot) {
     AudioAuthenticity::Spectrum spectrum = falling(48000, 32000);
     for (std::size_t j = 0; j < spectrum.decibels.size(); ++j)
         spectrum.decibels[j] = j * 250.0 < 16000 ? -6 - 0.002 * j * j : -110 - 0.1 * j;
