@@ -77,6 +77,8 @@ private:
 };
 
 // Everything after the download; blocking, so it runs off the caller's thread. Returns the bundle.
+// Deliberately not prepareManagedApp's checks: this install keeps its own steps, order and error cases
+// (an optional checksum, the first bundle found, unpack failures as `unpack`), which its callers rely on.
 struct Unpacking {
     QByteArray folder;
     QString version;

@@ -48,7 +48,8 @@ struct Unpacking {
     SealTrust trust;
     std::stop_token token;
 
-    // Everything after the download; blocking, so it runs off the GUI thread.
+    // Everything after the download; blocking, so it runs off the GUI thread. Stricter than the one-step
+    // install's unpacking on purpose: the application's own path checks the listing, links and seal too.
     QorvelPreparedApp operator()() const {
         const QByteArray archivePath = childPath(folder, "release.zip");
         const FileDescriptor archive = openForReading(archivePath);
