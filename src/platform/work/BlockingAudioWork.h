@@ -3,13 +3,11 @@
 // Stopping the coroutine's token only sets a flag the closure may poll; a closure not yet started is skipped.
 
 #include "platform/work/Cancellation.h"
+#include "platform/work/ResumingAwaiter.h"
 #include "platform/work/WorkQueue.h"
 
 #include <QCoroTask>
-#include <QObject>
 
-#include <coroutine>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,87 +41,40 @@ private:
 
 namespace detail {
 
-template <typename T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    template <typename Work> void capture(Work& work, const Cancellation& cancellation) {
-        value.emplace(work(cancellation));
-    }
-    T take() {
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*value);
-    }
-};
-
-template <> struct Outcome<void> {
-    std::exception_ptr error;
-    template <typename Work> void capture(Work& work, const Cancellation& cancellation) {
-        work(cancellation);
-    }
-    void take() {
-        if (error)
-            std::rethrow_exception(error);
-    }
-};
-
 struct CancelOnStop {
     std::shared_ptr<Cancellation> cancellation;
     void operator()() const { cancellation->cancel(); }
 };
 
-// Copyable, since the coroutine machinery may copy an awaiter; every copy shares one state.
-template <typename T, typename Work> class Awaiter {
-public:
-    Awaiter(WorkQueue& queue, std::stop_token token, Work work)
-        : state_(std::make_shared<State>(queue, std::move(token), std::move(work))) {}
+template <typename T, typename Work> struct QueuedWork : tonwick::detail::ResumingState<T> {
+    QueuedWork(WorkQueue& queue, std::stop_token token, Work work)
+        : queue(queue)
+        , token(std::move(token))
+        , work(std::move(work)) {}
 
-    bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> awaiting) {
-        State& state = *state_;
+    template <typename Job> void launch(Job job) {
         // Runs the handler at once when the token is already stopped, before anything is queued.
-        state.onStop.emplace(state.token, CancelOnStop{state.cancellation});
-        state.resumeContext = std::make_unique<QObject>();
-        QObject* context = state.resumeContext.get();
-        state.queue.submit([state = state_, context, awaiting] {
-            if (state->cancellation->isCancelled()) {
-                state->outcome.error = std::make_exception_ptr(CancellationError{});
-            } else {
-                try {
-                    state->outcome.capture(state->work, *state->cancellation);
-                } catch (...) {
-                    state->outcome.error = std::current_exception();
-                }
-            }
-            QMetaObject::invokeMethod(
-                context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
-        });
+        onStop.emplace(token, CancelOnStop{cancellation});
+        queue.submit(std::move(job));
     }
-
-    T await_resume() {
-        state_->onStop.reset();
-        // The resume context belongs to this thread: destroy it here, not wherever the last copy dies.
-        state_->resumeContext.reset();
-        return state_->outcome.take();
+    T runWork() {
+        if (cancellation->isCancelled())
+            throw CancellationError{};
+        return work(*cancellation);
     }
+    void finish() { onStop.reset(); }
 
-private:
-    struct State {
-        State(WorkQueue& queue, std::stop_token token, Work work)
-            : queue(queue)
-            , token(std::move(token))
-            , work(std::move(work)) {}
-        WorkQueue& queue;
-        std::stop_token token;
-        Work work;
-        std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
-        std::optional<std::stop_callback<CancelOnStop>> onStop;
-        std::unique_ptr<QObject> resumeContext;
-        Outcome<T> outcome;
-    };
-    std::shared_ptr<State> state_;
+    WorkQueue& queue;
+    std::stop_token token;
+    Work work;
+    std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
+    std::optional<std::stop_callback<CancelOnStop>> onStop;
 };
+
+template <typename T, typename Work> auto awaitQueued(WorkQueue& queue, std::stop_token token, Work work) {
+    return tonwick::detail::ResumingAwaiter<T, QueuedWork<T, Work>>(
+        std::make_shared<QueuedWork<T, Work>>(queue, std::move(token), std::move(work)));
+}
 
 } // namespace detail
 
@@ -136,9 +87,9 @@ auto run(WorkQueue& queue, std::stop_token token, Work work)
     -> QCoro::Task<std::invoke_result_t<Work&, const Cancellation&>> {
     using T = std::invoke_result_t<Work&, const Cancellation&>;
     if constexpr (std::is_void_v<T>)
-        co_await detail::Awaiter<T, Work>(queue, std::move(token), std::move(work));
+        co_await detail::awaitQueued<T>(queue, std::move(token), std::move(work));
     else
-        co_return co_await detail::Awaiter<T, Work>(queue, std::move(token), std::move(work));
+        co_return co_await detail::awaitQueued<T>(queue, std::move(token), std::move(work));
 }
 
 } // namespace tonwick::BlockingAudioWork

@@ -4,13 +4,11 @@
 // closure once it has started. The thread is detached, so quitting the application never waits for it (a
 // key store read may wait for the user to answer an unlock prompt).
 
-#include <QCoroTask>
-#include <QObject>
+#include "platform/work/ResumingAwaiter.h"
 
-#include <coroutine>
-#include <exception>
+#include <QCoroTask>
+
 #include <memory>
-#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -18,64 +16,21 @@
 namespace tonwick {
 namespace detail {
 
-template <typename T> struct DetachedOutcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    template <typename Work> void capture(Work& work) { value.emplace(work()); }
-    T take() {
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*value);
-    }
+template <typename T, typename Work> struct DetachedThreadWork : ResumingState<T> {
+    explicit DetachedThreadWork(Work work)
+        : work(std::move(work)) {}
+
+    template <typename Job> void launch(Job job) { std::thread(std::move(job)).detach(); }
+    T runWork() { return work(); }
+    void finish() {}
+
+    Work work;
 };
 
-template <> struct DetachedOutcome<void> {
-    std::exception_ptr error;
-    template <typename Work> void capture(Work& work) { work(); }
-    void take() {
-        if (error)
-            std::rethrow_exception(error);
-    }
-};
-
-// Copyable, since the coroutine machinery may copy an awaiter; every copy shares one state.
-template <typename T, typename Work> class DetachedAwaiter {
-public:
-    explicit DetachedAwaiter(Work work)
-        : state_(std::make_shared<State>(std::move(work))) {}
-
-    bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> awaiting) {
-        state_->resumeContext = std::make_unique<QObject>();
-        QObject* context = state_->resumeContext.get();
-        std::thread([state = state_, context, awaiting] {
-            try {
-                state->outcome.capture(state->work);
-            } catch (...) {
-                state->outcome.error = std::current_exception();
-            }
-            QMetaObject::invokeMethod(
-                context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
-        }).detach();
-    }
-
-    T await_resume() {
-        // The resume context belongs to this thread: destroy it here, not wherever the last copy dies.
-        state_->resumeContext.reset();
-        return state_->outcome.take();
-    }
-
-private:
-    struct State {
-        explicit State(Work work)
-            : work(std::move(work)) {}
-        Work work;
-        std::unique_ptr<QObject> resumeContext;
-        DetachedOutcome<T> outcome;
-    };
-    std::shared_ptr<State> state_;
-};
+template <typename T, typename Work> auto awaitDetached(Work work) {
+    return ResumingAwaiter<T, DetachedThreadWork<T, Work>>(
+        std::make_shared<DetachedThreadWork<T, Work>>(std::move(work)));
+}
 
 } // namespace detail
 
@@ -85,9 +40,9 @@ private:
 template <typename Work> auto runDetached(Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
     using T = std::invoke_result_t<Work&>;
     if constexpr (std::is_void_v<T>)
-        co_await detail::DetachedAwaiter<T, Work>(std::move(work));
+        co_await detail::awaitDetached<T>(std::move(work));
     else
-        co_return co_await detail::DetachedAwaiter<T, Work>(std::move(work));
+        co_return co_await detail::awaitDetached<T>(std::move(work));
 }
 
 } // namespace tonwick
