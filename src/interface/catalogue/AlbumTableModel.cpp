@@ -5,45 +5,46 @@
 
 #include <QLocale>
 
+#include <iterator>
+
 namespace tonwick {
+namespace {
+
+// One row per column, in column order: its title and the order it sorts by.
+struct ColumnEntry {
+    AlbumTableModel::Column column;
+    const char* title;
+    AlbumSortKey key;
+};
+constexpr ColumnEntry columnTable[] = {
+    {AlbumTableModel::albumColumn, "Album", AlbumSortKey::title},
+    {AlbumTableModel::tracksColumn, "Tracks", AlbumSortKey::count},
+    {AlbumTableModel::formatColumn, "Format", AlbumSortKey::formats},
+    {AlbumTableModel::averagePLRColumn, "Avg PLR", AlbumSortKey::averagePLR},
+    {AlbumTableModel::minimumPSRColumn, "Min PSR", AlbumSortKey::minimumPSR},
+    {AlbumTableModel::averageDRColumn, "Avg DR", AlbumSortKey::averageDR},
+    {AlbumTableModel::analyzedColumn, "Analyzed", AlbumSortKey::lastAnalyzed},
+};
+constexpr bool inColumnOrder() {
+    for (std::size_t i = 0; i < std::size(columnTable); ++i)
+        if (columnTable[i].column != static_cast<int>(i))
+            return false;
+    return std::size(columnTable) == AlbumTableModel::columns;
+}
+static_assert(inColumnOrder());
+
+} // namespace
 
 QString AlbumTableModel::columnTitle(int column) {
-    switch (column) {
-    case albumColumn:
-        return QStringLiteral("Album");
-    case tracksColumn:
-        return QStringLiteral("Tracks");
-    case formatColumn:
-        return QStringLiteral("Format");
-    case averagePLRColumn:
-        return QStringLiteral("Avg PLR");
-    case minimumPSRColumn:
-        return QStringLiteral("Min PSR");
-    case averageDRColumn:
-        return QStringLiteral("Avg DR");
-    case analyzedColumn:
-        return QStringLiteral("Analyzed");
-    }
-    return {};
+    if (column < 0 || column >= columns)
+        return {};
+    return QString::fromUtf8(columnTable[column].title);
 }
 
 AlbumSortKey AlbumTableModel::sortKey(int column) {
-    switch (column) {
-    case albumColumn:
-        return AlbumSortKey::title;
-    case tracksColumn:
-        return AlbumSortKey::count;
-    case formatColumn:
-        return AlbumSortKey::formats;
-    case averagePLRColumn:
-        return AlbumSortKey::averagePLR;
-    case minimumPSRColumn:
-        return AlbumSortKey::minimumPSR;
-    case averageDRColumn:
-        return AlbumSortKey::averageDR;
-    default:
+    if (column < 0 || column >= columns)
         return AlbumSortKey::lastAnalyzed;
-    }
+    return columnTable[column].key;
 }
 
 std::optional<int> AlbumTableModel::columnOf(AlbumSortKey key) {

@@ -8,46 +8,46 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tonwick {
+namespace {
+
+// One row per column, in column order: its title and the order it sorts by.
+struct ColumnEntry {
+    TrackTableModel::Column column;
+    const char* title;
+    TrackSortKey key;
+};
+constexpr ColumnEntry columnTable[] = {
+    {TrackTableModel::trackColumn, "Track", TrackSortKey::title},
+    {TrackTableModel::albumColumn, "Album", TrackSortKey::album},
+    {TrackTableModel::formatColumn, "Format", TrackSortKey::format},
+    {TrackTableModel::plrColumn, "PLR", TrackSortKey::plr},
+    {TrackTableModel::psrColumn, "PSR", TrackSortKey::psr},
+    {TrackTableModel::drColumn, "DR", TrackSortKey::dr},
+    {TrackTableModel::analyzedColumn, "Analyzed", TrackSortKey::analyzed},
+};
+constexpr bool inColumnOrder() {
+    for (std::size_t i = 0; i < std::size(columnTable); ++i)
+        if (columnTable[i].column != static_cast<int>(i))
+            return false;
+    return std::size(columnTable) == TrackTableModel::columns;
+}
+static_assert(inColumnOrder());
+
+} // namespace
 
 QString TrackTableModel::columnTitle(int column) {
-    switch (column) {
-    case trackColumn:
-        return QStringLiteral("Track");
-    case albumColumn:
-        return QStringLiteral("Album");
-    case formatColumn:
-        return QStringLiteral("Format");
-    case plrColumn:
-        return QStringLiteral("PLR");
-    case psrColumn:
-        return QStringLiteral("PSR");
-    case drColumn:
-        return QStringLiteral("DR");
-    case analyzedColumn:
-        return QStringLiteral("Analyzed");
-    }
-    return {};
+    if (column < 0 || column >= columns)
+        return {};
+    return QString::fromUtf8(columnTable[column].title);
 }
 
 TrackSortKey TrackTableModel::sortKey(int column) {
-    switch (column) {
-    case trackColumn:
-        return TrackSortKey::title;
-    case albumColumn:
-        return TrackSortKey::album;
-    case formatColumn:
-        return TrackSortKey::format;
-    case plrColumn:
-        return TrackSortKey::plr;
-    case psrColumn:
-        return TrackSortKey::psr;
-    case drColumn:
-        return TrackSortKey::dr;
-    default:
+    if (column < 0 || column >= columns)
         return TrackSortKey::analyzed;
-    }
+    return columnTable[column].key;
 }
 
 std::optional<int> TrackTableModel::columnOf(TrackSortKey key) {
