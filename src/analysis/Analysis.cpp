@@ -184,8 +184,13 @@ Decoding decode(const std::string& path, const ProbedAudio& probed, double rate,
     Decoding decoding;
     decoding.log =
         runToolStreaming("ffmpeg", decodeArguments(path, probed.dsd()), process, [&](ChildOutput& output) {
-            decoding.frames = readSamples(output, probed.stream().channels, spectrum, process, dr, progress,
-                                          rate, duration);
+            decoding.frames = readSamples(output, {.channels = probed.stream().channels,
+                                                   .rate = rate,
+                                                   .duration = duration,
+                                                   .spectrum = spectrum,
+                                                   .dr = dr,
+                                                   .process = process,
+                                                   .progress = progress});
         });
     return decoding;
 }
@@ -243,7 +248,10 @@ AudioAuthenticity::FileAnalysis inspectFile(const QUrl& url, const std::optional
     const double rate = analysisRate(probed);
 
     const bool assessedCutoff = assessesCutoff(probed, codec, rate);
-    InspectorSpectrum spectrum(probed.stream().channels, assessedCutoff, rate);
+    InspectorSpectrum spectrum(probed.stream().channels,
+                               assessedCutoff ? InspectorSpectrum::SourceRateTest::run
+                                              : InspectorSpectrum::SourceRateTest::skip,
+                               rate);
     InspectorClassicDR dr(probed.stream().channels, classicDRBlockSize(rate));
     // The file is hashed while it is decoded. Its outcome is taken after the decode's and the log check's
     // failures, and the file is confirmed unchanged since the stamp above once both are done.

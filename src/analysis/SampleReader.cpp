@@ -9,9 +9,8 @@
 
 namespace tonwick {
 
-std::int64_t readSamples(ChildOutput& output, int channels, InspectorSpectrum& spectrum,
-                         const InspectorProcess& process, InspectorClassicDR& dr,
-                         const std::function<void(double)>& progress, double rate, double duration) {
+std::int64_t readSamples(ChildOutput& output, const SampleReading& reading) {
+    const auto& [channels, rate, duration, spectrum, dr, process, progress] = reading;
     const std::int64_t chunkFrames = std::max(static_cast<std::int64_t>(rate * 0.25), spectrum.size());
     const auto frameBytes = static_cast<std::size_t>(channels) * sizeof(float);
     const std::size_t chunkBytes = static_cast<std::size_t>(chunkFrames) * frameBytes;

@@ -46,7 +46,7 @@ struct InspectorSpectrum::Plan {
     }
 };
 
-InspectorSpectrum::InspectorSpectrum(int channels, bool edges, double rate)
+InspectorSpectrum::InspectorSpectrum(int channels, SourceRateTest sourceRateTest, double rate)
     : channels_(channels)
     , rate_(rate) {
     const double wanted = std::ceil(std::log2(rate / 12));
@@ -75,7 +75,7 @@ InspectorSpectrum::InspectorSpectrum(int channels, bool edges, double rate)
     }
     maximum_.assign(bandCount, 0.0);
 
-    if (edges) {
+    if (sourceRateTest == SourceRateTest::run) {
         for (const double sourceRate : {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0}) {
             const auto w = static_cast<std::size_t>(sourceRate * 0.5 / 250);
             if (w + 8 < bandCount)

@@ -26,10 +26,13 @@ public:
         std::int64_t dropWindows = 0;
     };
 
-    // rate: the rate in Hz at which the decoder delivers the samples. edges: whether to run the source-rate
-    // test, that is, to prepare the edges of the candidate source rates that lie well below rate / 2.
+    // Whether the spectrum runs the source-rate test: with run, it prepares the edges of the candidate source
+    // rates that lie well below rate / 2 and counts windows at them.
+    enum class SourceRateTest { skip, run };
+
+    // rate: the rate in Hz at which the decoder delivers the samples.
     // Throws UserFacingError "The spectrum could not be prepared." when the FFT cannot be set up.
-    InspectorSpectrum(int channels, bool edges, double rate);
+    InspectorSpectrum(int channels, SourceRateTest sourceRateTest, double rate);
     ~InspectorSpectrum();
     InspectorSpectrum(const InspectorSpectrum&) = delete;
     InspectorSpectrum& operator=(const InspectorSpectrum&) = delete;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -88,13 +89,20 @@ struct Reading {
 
 Reading read(std::vector<char> bytes, int channels, double rate, double duration, std::size_t piece = 65536) {
     FeedingChild child(std::move(bytes), piece);
-    InspectorSpectrum spectrum(channels, false, rate);
+    InspectorSpectrum spectrum(channels, InspectorSpectrum::SourceRateTest::skip, rate);
     InspectorClassicDR dr(channels, 3 * static_cast<std::int64_t>(rate));
     InspectorProcess process(Bundle("/nonexistent"));
     Reading reading;
-    reading.frames = readSamples(
-        child.output(), channels, spectrum, process, dr,
-        [&](double fraction) { reading.progress.push_back(fraction); }, rate, duration);
+    const std::function<void(double)> progress = [&](double fraction) {
+        reading.progress.push_back(fraction);
+    };
+    reading.frames = readSamples(child.output(), {.channels = channels,
+                                                  .rate = rate,
+                                                  .duration = duration,
+                                                  .spectrum = spectrum,
+                                                  .dr = dr,
+                                                  .process = process,
+                                                  .progress = progress});
     reading.spectrum = spectrum.spectrumResult();
     reading.dr = dr.classicDRResult();
     return reading;
@@ -139,26 +147,36 @@ TEST(SampleReader, PartialFramesAndPiecesDoNotChangeTheCount) {
 }
 
 TEST(SampleReader, StopsWhenCancelled) {
-    InspectorSpectrum spectrum(1, false, 44100);
+    InspectorSpectrum spectrum(1, InspectorSpectrum::SourceRateTest::skip, 44100);
     InspectorClassicDR dr(1, 132480);
     InspectorProcess process(Bundle("/nonexistent"));
     process.cancel();
     {
         FeedingChild child(sine(44100, 1, 1));
-        EXPECT_THROW(readSamples(
-                         child.output(), 1, spectrum, process, dr, [](double) {}, 44100, 1),
+        const std::function<void(double)> ignore = [](double) {};
+        EXPECT_THROW(readSamples(child.output(), {.channels = 1,
+                                                  .rate = 44100,
+                                                  .duration = 1,
+                                                  .spectrum = spectrum,
+                                                  .dr = dr,
+                                                  .process = process,
+                                                  .progress = ignore}),
                      CancellationError);
     }
     InspectorProcess running(Bundle("/nonexistent"));
     FeedingChild child(sine(44100, 1, 5));
     int calls = 0;
-    EXPECT_THROW(readSamples(
-                     child.output(), 1, spectrum, running, dr,
-                     [&](double) {
-                         ++calls;
-                         running.cancel();
-                     },
-                     44100, 5),
+    const std::function<void(double)> cancelOnProgress = [&](double) {
+        ++calls;
+        running.cancel();
+    };
+    EXPECT_THROW(readSamples(child.output(), {.channels = 1,
+                                              .rate = 44100,
+                                              .duration = 5,
+                                              .spectrum = spectrum,
+                                              .dr = dr,
+                                              .process = running,
+                                              .progress = cancelOnProgress}),
                  CancellationError);
     EXPECT_EQ(calls, 1);
 }

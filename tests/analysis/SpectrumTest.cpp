@@ -32,7 +32,7 @@ TEST(Spectrum, ParametersFollowTheRate) {
         {768000, 16, 1536, {44100, 48000, 88200, 96000, 176400, 192000}},
     };
     for (const Case& c : cases) {
-        const InspectorSpectrum spectrum(2, true, c.rate);
+        const InspectorSpectrum spectrum(2, InspectorSpectrum::SourceRateTest::run, c.rate);
         EXPECT_EQ(spectrum.exponent(), c.exponent) << c.rate;
         EXPECT_EQ(spectrum.size(), std::int64_t{1} << c.exponent) << c.rate;
         EXPECT_EQ(spectrum.bandCount(), c.bands) << c.rate;
@@ -40,12 +40,12 @@ TEST(Spectrum, ParametersFollowTheRate) {
         for (const auto& edge : spectrum.edges())
             rates.push_back(edge.sourceRate);
         EXPECT_EQ(rates, c.edges) << c.rate;
-        EXPECT_TRUE(InspectorSpectrum(2, false, c.rate).edges().empty());
+        EXPECT_TRUE(InspectorSpectrum(2, InspectorSpectrum::SourceRateTest::skip, c.rate).edges().empty());
     }
 }
 
 TEST(Spectrum, EdgeBandWindows) {
-    const InspectorSpectrum spectrum(1, true, 384000);
+    const InspectorSpectrum spectrum(1, InspectorSpectrum::SourceRateTest::run, 384000);
     const std::size_t expected[][4] = {{82, 86, 90, 96},     {90, 94, 98, 104},    {170, 174, 178, 184},
                                        {186, 190, 194, 200}, {346, 350, 354, 360}, {378, 382, 386, 392}};
     ASSERT_EQ(spectrum.edges().size(), 6u);
@@ -58,7 +58,7 @@ TEST(Spectrum, EdgeBandWindows) {
 
 TEST(Spectrum, BandBinsRoundUpAndSkipDC) {
     // t = 250 × 4096 ÷ 44100 = 23.2199…
-    const InspectorSpectrum spectrum(1, false, 44100);
+    const InspectorSpectrum spectrum(1, InspectorSpectrum::SourceRateTest::skip, 44100);
     const auto& bins = spectrum.bins();
     EXPECT_EQ(bins[0], (std::pair<std::size_t, std::size_t>{1, 24}));
     EXPECT_EQ(bins[1], (std::pair<std::size_t, std::size_t>{24, 47}));
@@ -100,7 +100,7 @@ void add(InspectorSpectrum& spectrum, const std::vector<float>& samples) {
 }
 
 TEST(Spectrum, ToneBandIsTheLoudestAndSilentBandsFloorAtMinus100) {
-    InspectorSpectrum spectrum(2, true, 48000);
+    InspectorSpectrum spectrum(2, InspectorSpectrum::SourceRateTest::run, 48000);
     std::vector<float> samples = tones(48000, spectrum.size(), 2, {{1100, 0.5}});
     samples[10] = std::numeric_limits<float>::quiet_NaN();
     samples[11] = std::numeric_limits<float>::infinity();
@@ -123,7 +123,7 @@ TEST(Spectrum, HugeFiniteSamplesKeepEveryBandFinite) {
     // Powers of such samples overflow single precision: 1e30 squared and summed over a window, and the
     // transform itself at 1e38.
     for (const double amplitude : {1e30, 1e38, 3.4e38}) {
-        InspectorSpectrum spectrum(2, true, 96000);
+        InspectorSpectrum spectrum(2, InspectorSpectrum::SourceRateTest::run, 96000);
         add(spectrum, tones(96000, spectrum.size(), 2, {{1100, 0.01}}));
         add(spectrum, tones(96000, spectrum.size(), 2, {{1100, amplitude}}));
         const auto result = spectrum.spectrumResult();
@@ -136,7 +136,7 @@ TEST(Spectrum, HugeFiniteSamplesKeepEveryBandFinite) {
 }
 
 TEST(Spectrum, SilenceOrNoWindowGivesNoSpectrum) {
-    InspectorSpectrum spectrum(2, true, 96000);
+    InspectorSpectrum spectrum(2, InspectorSpectrum::SourceRateTest::run, 96000);
     EXPECT_FALSE(spectrum.spectrumResult());
     std::vector<float> quiet(static_cast<std::size_t>(spectrum.size() * 2), 0.0f);
     add(spectrum, quiet);
@@ -165,7 +165,7 @@ TEST(Spectrum, SourceRateFromASharpCutoff) {
         {"two matching edges", twoEdges, std::nullopt},
     };
     for (const Case& c : cases) {
-        InspectorSpectrum spectrum(1, true, 96000);
+        InspectorSpectrum spectrum(1, InspectorSpectrum::SourceRateTest::run, 96000);
         for (unsigned window = 0; window < 4; ++window)
             add(spectrum, tones(96000, spectrum.size(), 1, c.parts, window));
         const auto result = spectrum.spectrumResult();
@@ -173,7 +173,7 @@ TEST(Spectrum, SourceRateFromASharpCutoff) {
         EXPECT_EQ(result->possibleSourceRate, c.rate) << c.name;
         EXPECT_EQ(result->nyquist, 48000.0);
     }
-    InspectorSpectrum both(1, true, 96000);
+    InspectorSpectrum both(1, InspectorSpectrum::SourceRateTest::run, 96000);
     for (unsigned window = 0; window < 4; ++window)
         add(both, tones(96000, both.size(), 1, twoEdges, window));
     EXPECT_EQ(both.edges()[0].dropWindows, 4);
@@ -193,7 +193,7 @@ TEST(Spectrum, DropWindowCounts) {
     };
     const Case cases[] = {{2, 0, false}, {3, 1, true}, {3, 2, false}, {3, 0, true}};
     for (const Case& c : cases) {
-        InspectorSpectrum spectrum(1, true, 96000);
+        InspectorSpectrum spectrum(1, InspectorSpectrum::SourceRateTest::run, 96000);
         unsigned seed = 0;
         for (int i = 0; i < c.drops; ++i)
             add(spectrum, tones(96000, spectrum.size(), 1, drop, ++seed));
