@@ -454,7 +454,9 @@ TEST_F(Analysis, AnalyzeRunsOnTheQueueAndStopsThroughItsToken) {
     // The stop is requested on this thread once the decoder reports progress.
     collect(
         url, std::make_shared<InspectorProcess>(buildBundle()),
-        [&during](double) { QMetaObject::invokeMethod(qApp, [&during] { during.request_stop(); }); },
+        [&during](double) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&during] { during.request_stop(); });
+        },
         during.get_token(), stopped);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stopped.done; }, 60000));
     EXPECT_TRUE(stopped.cancelled);
