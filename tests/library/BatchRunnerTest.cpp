@@ -1,4 +1,4 @@
-#include "ModelTestAccess.h"
+#include "library/BatchRunner.h"
 #include "RunsFixtures.h"
 #include "support/EnglishLocale.h"
 #include "support/ModelFixture.h"
@@ -228,8 +228,8 @@ TEST_F(AnalysisRun, ABatchWhoseModelIsDestroyedDuringAnItemSavesNothingMore) {
         return reportAfterWait(wait, report, std::move(token));
     };
     QList<TonwickModel::BatchItem> items{{"late", std::move(step)}};
-    QCoro::Task<> batch = TonwickModelTestAccess::runAnalysisBatch(*harness.model, std::move(items),
-                                                                   "Analyzing files", std::stop_token());
+    QCoro::Task<> batch =
+        harness.model->batchRunner().run(std::move(items), "Analyzing files", std::stop_token());
     ASSERT_EQ(gate.pendingCount(), 1);
 
     harness.model.reset();

@@ -1,4 +1,5 @@
-#include "ModelTestAccess.h"
+#include "library/ReportRemoval.h"
+#include "support/ModelFixture.h"
 
 #include "platform/files/LocalFileStatus.h"
 
@@ -110,14 +111,14 @@ TEST(TonwickModelRemoval, CancelledSilentPassQueuesTheRestAgain) {
     const auto reports = numberedReports(3);
     t.load(reports);
     TonwickModel& model = *t.model;
-    model.startWork("Analyzing files", false, [&t](std::stop_token token) {
+    model.startWork("Analyzing files", TonwickModel::WorkKind::user, [&t](std::stop_token token) {
         return t.sleeper.sleeper()(std::chrono::milliseconds(1), token);
     });
     model.queueRemoval({reports[0].id, reports[2].id});
     std::stop_source stopped;
     stopped.request_stop();
     const QSet<QString> removed =
-        QCoro::waitFor(TonwickModelTestAccess::removeQueuedReports(model, true, stopped.get_token()));
+        QCoro::waitFor(model.removal().removeQueuedReports(ReportRemoval::Mode::silent, stopped.get_token()));
     EXPECT_TRUE(removed.isEmpty());
     EXPECT_EQ(model.queuedRemovalIDs(), (QSet<QString>{reports[0].id, reports[2].id}));
     EXPECT_EQ(model.progress()->action, "Analyzing files"); // the silent pass leaves the unit's record alone
@@ -125,7 +126,8 @@ TEST(TonwickModelRemoval, CancelledSilentPassQueuesTheRestAgain) {
     EXPECT_EQ(model.reports().size(), 3);
 
     // Not cancelled: the silent pass removes them and reports no status.
-    const QSet<QString> second = QCoro::waitFor(TonwickModelTestAccess::removeQueuedReports(model, true, {}));
+    const QSet<QString> second =
+        QCoro::waitFor(model.removal().removeQueuedReports(ReportRemoval::Mode::silent, {}));
     EXPECT_EQ(second, (QSet<QString>{reports[0].id, reports[2].id}));
     EXPECT_EQ(model.status(), "");
     EXPECT_EQ(ids(model.reports()), QStringList{reports[1].id});

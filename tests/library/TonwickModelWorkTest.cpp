@@ -1,4 +1,5 @@
-#include "ModelTestAccess.h"
+#include "library/BatchRunner.h"
+#include "support/ModelFixture.h"
 
 #include "platform/UserFacingError.h"
 #include "platform/files/LocalFile.h"
@@ -38,7 +39,7 @@ TEST(TonwickModelWork, RefusedWhileTheLibraryLoads) {
     TonwickModel& model = *t.model;
     model.setIssue(QString("kept"));
     bool started = false;
-    model.startWork("Saving details…", false, sleepingOperation(t.sleeper, &started));
+    model.startWork("Saving details…", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper, &started));
     EXPECT_FALSE(model.progress());
     EXPECT_FALSE(model.work());
     QCoreApplication::processEvents();
@@ -50,10 +51,11 @@ TEST(TonwickModelWork, OneUnitAtATime) {
     test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
-    model.startWork("First…", false, sleepingOperation(t.sleeper));
+    model.startWork("First…", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper));
     const auto first = model.work();
     bool secondStarted = false;
-    model.startWork("Second…", true, sleepingOperation(t.sleeper, &secondStarted));
+    model.startWork("Second…", TonwickModel::WorkKind::automaticPublishing,
+                    sleepingOperation(t.sleeper, &secondStarted));
     EXPECT_EQ(model.work(), first);
     EXPECT_EQ(model.progress()->action, "First…");
     EXPECT_FALSE(model.publishingAutomatically());
@@ -69,7 +71,8 @@ TEST(TonwickModelWork, StartSetsTheStateAtOnceAndRunsTheOperationOnALaterTurn) {
     TonwickModel& model = *t.model;
     QSignalSpy workChanged(&model, &TonwickModel::workChanged);
     bool started = false;
-    model.startWork("Finding audio files…", false, sleepingOperation(t.sleeper, &started));
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user,
+                    sleepingOperation(t.sleeper, &started));
     EXPECT_EQ(model.progress(), (TonwickModel::Progress{"Finding audio files…", "", 0, 0, 0}));
     EXPECT_TRUE(model.work());
     EXPECT_EQ(workChanged.count(), 1);
@@ -88,14 +91,14 @@ TEST(TonwickModelWork, FailedManualUnitShowsItsErrorAsTheIssue) {
     t.load();
     TonwickModel& model = *t.model;
     model.setIssue(QString("old"));
-    model.startWork("Saving details…", false,
+    model.startWork("Saving details…", TonwickModel::WorkKind::user,
                     failingOperation(std::make_exception_ptr(UserFacingError("Something went wrong."))));
     EXPECT_FALSE(model.issue()); // cleared when the unit starts
     ASSERT_TRUE(test::waitUntilIdle(model));
     EXPECT_EQ(model.issue(), QString("Something went wrong."));
     EXPECT_EQ(model.status(), "");
 
-    model.startWork("Saving details…", false,
+    model.startWork("Saving details…", TonwickModel::WorkKind::user,
                     failingOperation(std::make_exception_ptr(std::runtime_error("disk trouble"))));
     ASSERT_TRUE(test::waitUntilIdle(model));
     EXPECT_EQ(model.issue(), QString("disk trouble"));
@@ -108,7 +111,7 @@ TEST(TonwickModelWork, AFileSystemErrorShowsAsASentenceNamingItsPath) {
     const QByteArray missing = QDir::tempPath().toUtf8() + "/no such folder/track.flac";
     const std::exception_ptr error = test::errorThrownBy([&] { openForReading(missing); });
     ASSERT_TRUE(error);
-    model.startWork("Finding audio files…", false, failingOperation(error));
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user, failingOperation(error));
     ASSERT_TRUE(test::waitUntilIdle(model));
     EXPECT_EQ(model.issue(),
               "Cannot open the file “" + QString::fromUtf8(missing) + "”: No such file or directory.");
@@ -118,7 +121,7 @@ TEST(TonwickModelWork, FailedAutomaticUnitLeavesTheManualTextsAlone) {
     test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
-    model.startWork("Pausing rip folder…", false, sleepingOperation(t.sleeper));
+    model.startWork("Pausing rip folder…", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper));
     model.work()->cancel();
     ASSERT_TRUE(test::waitUntilIdle(model));
     ASSERT_EQ(model.status(), "Canceled.");
@@ -126,7 +129,7 @@ TEST(TonwickModelWork, FailedAutomaticUnitLeavesTheManualTextsAlone) {
     model.setAutomaticPublishingIssue(QString("old automatic issue"));
 
     model.startWork(
-        "Automatically publishing to Tonwick…", true,
+        "Automatically publishing to Tonwick…", TonwickModel::WorkKind::automaticPublishing,
         failingOperation(std::make_exception_ptr(UserFacingError("Tonwick rejected the publishing key."))));
     EXPECT_FALSE(model.automaticPublishingIssue());
     EXPECT_TRUE(model.publishingAutomatically());
@@ -149,7 +152,7 @@ TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
     test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
-    model.startWork("Finding audio files…", false, sleepingOperation(t.sleeper));
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper));
     ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
     model.work()->cancel();
     ASSERT_TRUE(test::waitUntilIdle(model));
@@ -157,7 +160,7 @@ TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
     EXPECT_FALSE(model.issue());
 
     // Another error after the cancellation still reads as a cancellation.
-    model.startWork("Finding audio files…", false, [&t](std::stop_token token) {
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user, [&t](std::stop_token token) {
         return sleepThenFailDifferently(t.sleeper.sleeper(), std::move(token));
     });
     ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
@@ -168,7 +171,7 @@ TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
 
     // Cancelled before the operation even began.
     bool started = false;
-    model.startWork("Finding audio files…", false, [&](std::stop_token token) {
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user, [&](std::stop_token token) {
         started = true;
         return sleepingOperation(t.sleeper)(std::move(token));
     });
@@ -190,7 +193,7 @@ TEST(TonwickModelWork, RemovalsQueuedDuringAUnitRunRightAfterIt) {
             actions << model.progress()->action;
     });
 
-    model.startWork("Saving details…", false,
+    model.startWork("Saving details…", TonwickModel::WorkKind::user,
                     failingOperation(std::make_exception_ptr(UserFacingError("First unit failed."))));
     model.queueRemoval({a.id});
     EXPECT_EQ(model.queuedRemovalIDs(), QSet<QString>{a.id});
@@ -241,7 +244,7 @@ TEST(TonwickModelWork, BatchSummaries) {
         std::stop_source source;
         if (c.cancelled)
             source.request_stop();
-        TonwickModelTestAccess::summarizeBatch(model, c.saved, removed, failures, source.get_token());
+        model.batchRunner().summarize(c.saved, removed, failures, source.get_token());
         EXPECT_EQ(model.status(), c.status);
         EXPECT_EQ(model.issue(), QString(c.issue ? c.issue : "unchanged"));
     }
@@ -253,35 +256,35 @@ TEST(TonwickModelWork, ProgressReportsApplyOnlyToTheirItemAndNeverGoBack) {
     t.load();
     TonwickModel& model = *t.model;
     const QPointer<TonwickModel> weak(&model);
-    model.startWork("Analyzing files", false, sleepingOperation(t.sleeper));
+    model.startWork("Analyzing files", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper));
     const auto settle = [] { QCoreApplication::processEvents(); };
 
-    std::thread([weak] { TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 0.5); }).join();
+    std::thread([weak] { BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 0.5); }).join();
     EXPECT_EQ(model.progress()->fraction, 0); // arrives on a later turn of the GUI thread
     settle();
     EXPECT_EQ(model.progress()->fraction, 0.5);
 
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 0.25);
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", std::numeric_limits<double>::quiet_NaN());
-    TonwickModel::relayProgress(weak, "Analyzing files", 1, "", 0.9);
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "other.flac", 0.9);
-    TonwickModel::relayProgress(weak, "Finding audio files…", 0, "", 0.9);
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 0.25);
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", std::numeric_limits<double>::quiet_NaN());
+    BatchRunner::relayProgress(weak, "Analyzing files", 1, "", 0.9);
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "other.flac", 0.9);
+    BatchRunner::relayProgress(weak, "Finding audio files…", 0, "", 0.9);
     settle();
     EXPECT_EQ(model.progress(), (TonwickModel::Progress{"Analyzing files", "", 0, 0, 0.5}));
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
     settle();
     EXPECT_EQ(model.progress()->fraction, 1.0);
 
     ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
     t.sleeper.fireAll();
     ASSERT_TRUE(test::waitUntilIdle(model));
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
     settle();
     EXPECT_FALSE(model.progress());
 
     // A report for a model that is gone does nothing.
     t.model.reset();
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
     settle();
 }
 
