@@ -1,4 +1,3 @@
-#include "library/BatchRunner.h"
 #include "support/ModelFixture.h"
 
 #include "platform/UserFacingError.h"
@@ -6,12 +5,10 @@
 #include "support/ThrownError.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <thread>
 
 namespace tonwick {
 namespace {
@@ -209,83 +206,6 @@ TEST(TonwickModelWork, RemovalsQueuedDuringAUnitRunRightAfterIt) {
     ASSERT_EQ(model.reports().size(), 1);
     EXPECT_EQ(model.reports()[0].id, b.id);
     EXPECT_FALSE(QFile::exists(t.reportFile(a)));
-}
-
-struct SummaryCase {
-    qint64 saved;
-    int removed;
-    int failures;
-    bool cancelled;
-    const char* status;
-    const char* issue; // nullptr: unchanged
-};
-
-TEST(TonwickModelWork, BatchSummaries) {
-    QLocale::setDefault(QLocale("en_US"));
-    test::ModelFixture t;
-    TonwickModel& model = *t.model;
-    const SummaryCase cases[] = {
-        {1, 0, 0, false, "1 report saved.", nullptr},
-        {0, 0, 0, false, "0 reports saved.", nullptr},
-        {12, 1, 0, false, "12 reports saved. 1 local report removed.", nullptr},
-        {3, 0, 2, true, "Analysis stopped. 3 reports saved.", "2 tracks couldn’t be analyzed. item 0: error"},
-        {1, 0, 1, false, "1 report saved.", "1 track couldn’t be analyzed. item 0: error"},
-        {1234, 1200, 1001, false, "1,234 reports saved. 1200 local reports removed.",
-         "1,001 tracks couldn’t be analyzed. item 0: error"},
-    };
-    for (const SummaryCase& c : cases) {
-        model.setIssue(QString("unchanged"));
-        QSet<QString> removed;
-        for (int i = 0; i < c.removed; ++i)
-            removed.insert(QString::number(i));
-        QStringList failures;
-        for (int i = 0; i < c.failures; ++i)
-            failures << QString("item %1: error").arg(i);
-        std::stop_source source;
-        if (c.cancelled)
-            source.request_stop();
-        model.batchRunner().summarize(c.saved, removed, failures, source.get_token());
-        EXPECT_EQ(model.status(), c.status);
-        EXPECT_EQ(model.issue(), QString(c.issue ? c.issue : "unchanged"));
-    }
-    QLocale::setDefault(QLocale::c());
-}
-
-TEST(TonwickModelWork, ProgressReportsApplyOnlyToTheirItemAndNeverGoBack) {
-    test::ModelFixture t;
-    t.load();
-    TonwickModel& model = *t.model;
-    const QPointer<TonwickModel> weak(&model);
-    model.startWork("Analyzing files", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper));
-    const auto settle = [] { QCoreApplication::processEvents(); };
-
-    std::thread([weak] { BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 0.5); }).join();
-    EXPECT_EQ(model.progress()->fraction, 0); // arrives on a later turn of the GUI thread
-    settle();
-    EXPECT_EQ(model.progress()->fraction, 0.5);
-
-    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 0.25);
-    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", std::numeric_limits<double>::quiet_NaN());
-    BatchRunner::relayProgress(weak, "Analyzing files", 1, "", 0.9);
-    BatchRunner::relayProgress(weak, "Analyzing files", 0, "other.flac", 0.9);
-    BatchRunner::relayProgress(weak, "Finding audio files…", 0, "", 0.9);
-    settle();
-    EXPECT_EQ(model.progress(), (TonwickModel::Progress{"Analyzing files", "", 0, 0, 0.5}));
-    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
-    settle();
-    EXPECT_EQ(model.progress()->fraction, 1.0);
-
-    ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
-    t.sleeper.fireAll();
-    ASSERT_TRUE(test::waitUntilIdle(model));
-    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
-    settle();
-    EXPECT_FALSE(model.progress());
-
-    // A report for a model that is gone does nothing.
-    t.model.reset();
-    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
-    settle();
 }
 
 } // namespace

@@ -34,7 +34,7 @@ void blockDeletion(const test::ModelFixture& t, const TonwickReport& report) {
     QDir().mkpath(path + "/occupied");
 }
 
-TEST(TonwickModelRemoval, UnknownIdentitiesQueueNothing) {
+TEST(ReportRemoval, UnknownIdentitiesQueueNothing) {
     test::ModelFixture t;
     t.load({test::makeReport({.seed = "a", .measuredAt = 1000})});
     QSignalSpy queued(t.model.get(), &TonwickModel::queuedRemovalIDsChanged);
@@ -44,7 +44,7 @@ TEST(TonwickModelRemoval, UnknownIdentitiesQueueNothing) {
     EXPECT_EQ(t.model->reports().size(), 1);
 }
 
-TEST(TonwickModelRemoval, FailedDeletionKeepsThatReportAndNamesIt) {
+TEST(ReportRemoval, FailedDeletionKeepsThatReportAndNamesIt) {
     test::ModelFixture t;
     const auto reports = numberedReports(3);
     t.load(reports);
@@ -66,7 +66,7 @@ TEST(TonwickModelRemoval, FailedDeletionKeepsThatReportAndNamesIt) {
     EXPECT_FALSE(QFile::exists(t.reportFile(reports[2])));
 }
 
-TEST(TonwickModelRemoval, MissingFileCountsAsRemovedAndOtherReportsKeepTheirOrder) {
+TEST(ReportRemoval, MissingFileCountsAsRemovedAndOtherReportsKeepTheirOrder) {
     test::ModelFixture t;
     const auto reports = numberedReports(4);
     t.load(reports);
@@ -84,7 +84,7 @@ TEST(TonwickModelRemoval, MissingFileCountsAsRemovedAndOtherReportsKeepTheirOrde
     EXPECT_EQ(selectionChanged.count(), 1);
 }
 
-TEST(TonwickModelRemoval, CancelledAfterTwoDeletionsRemovesTwoAndForgetsTheRest) {
+TEST(ReportRemoval, CancelledAfterTwoDeletionsRemovesTwoAndForgetsTheRest) {
     test::ModelFixture t;
     const auto reports = numberedReports(5);
     t.load(reports);
@@ -106,7 +106,7 @@ TEST(TonwickModelRemoval, CancelledAfterTwoDeletionsRemovesTwoAndForgetsTheRest)
     EXPECT_TRUE(QFile::exists(t.reportFile(reports[2])));
 }
 
-TEST(TonwickModelRemoval, CancelledSilentPassQueuesTheRestAgain) {
+TEST(ReportRemoval, CancelledSilentPassQueuesTheRestAgain) {
     test::ModelFixture t;
     const auto reports = numberedReports(3);
     t.load(reports);
@@ -242,7 +242,7 @@ TEST_F(RipFolderRemoval, StateFileThatCannotBeSavedStopsTheRemoval) {
     EXPECT_TRUE(t.model->queuedRemovalIDs().isEmpty());
 }
 
-TEST(TonwickModelRemoval, WithoutARipFolderTheStateFileIsNeverWritten) {
+TEST(ReportRemoval, WithoutARipFolderTheStateFileIsNeverWritten) {
     test::ModelFixture t;
     const TonwickReport report = test::makeReport({.seed = "a", .measuredAt = 1000});
     t.load({report});
