@@ -4,6 +4,7 @@
 
 #include "library/PublishingRuns.h"
 
+#include "library/UserFacingDescription.h"
 #include "platform/http/HttpError.h"
 #include "platform/work/DetachedWork.h"
 #include "platform/work/PostedStart.h"

@@ -4,6 +4,7 @@
 #include "library/ReportMerge.h"
 #include "library/ReportRemoval.h"
 #include "library/UserFacingDescription.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "library/PublishingRuns.h"
 
 #include "library/CountedNoun.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 #include "publishing/MakePublishedInspection.h"
 #include "publishing/SigningKey.h"

@@ -1,7 +1,8 @@
 #include "library/ReportRemoval.h"
 
 #include "library/RipFolderMonitor.h"
-
+#include "library/UserFacingDescription.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The rip-folder monitor's units: choosing the folder, and pausing and resuming it; each stores the watch.
 
 #include "library/RipFolderMonitor.h"
-
 #include "platform/files/LocalFileStatus.h"
 #include "platform/files/LocalPath.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 namespace tonwick {

@@ -8,6 +8,7 @@
 #include "platform/UserFacingError.h"
 #include "platform/files/LocalFileStatus.h"
 #include "platform/files/LocalPath.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/PostedStart.h"
 #include "platform/work/WorkQueue.h"
 

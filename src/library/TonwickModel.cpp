@@ -7,7 +7,6 @@
 #include "library/PublishingRuns.h"
 #include "library/ReportRemoval.h"
 #include "library/RipFolderMonitor.h"
-
 #include "platform/Assign.h"
 #include "platform/work/CancellableSleep.h"
 

@@ -9,8 +9,6 @@
 #include "cd/InspectorDiscSource.h"
 #include "library/FileChooser.h"
 #include "library/RipFolderWatch.h"
-#include "library/UserFacingDescription.h"
-#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/CancellableSleep.h"
 #include "publishing/PublishingKeyStore.h"
 #include "publishing/TonwickConnection.h"
@@ -19,7 +17,6 @@
 #include "reports/TonwickReport.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -27,15 +24,10 @@
 #include <QString>
 #include <QUrl>
 
-#include <QStringList>
-
-#include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <vector>
 
 namespace tonwick {
 

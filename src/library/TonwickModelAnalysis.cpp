@@ -7,6 +7,7 @@
 #include "library/AudioFileFinder.h"
 #include "library/BatchRunner.h"
 #include "platform/UserFacingError.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <memory>

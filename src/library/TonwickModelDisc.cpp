@@ -8,6 +8,7 @@
 #include "library/BatchRunner.h"
 #include "library/DiscReport.h"
 #include "library/DiscTrackCopy.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <exception>

@@ -1,7 +1,7 @@
 // Saving edited track details as the "Saving details…" unit; the edited report loses its public identifier.
 
 #include "library/TonwickModel.h"
-
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <utility>

@@ -5,7 +5,8 @@
 
 #include "library/PublishingRuns.h"
 #include "library/RipFolderMonitor.h"
-
+#include "library/UserFacingDescription.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <exception>

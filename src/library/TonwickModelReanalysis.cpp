@@ -10,6 +10,7 @@
 #include "platform/UserFacingError.h"
 #include "platform/files/LocalFileStatus.h"
 #include "platform/files/LocalPath.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <memory>

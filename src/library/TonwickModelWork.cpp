@@ -5,6 +5,7 @@
 
 #include "library/PublishingRuns.h"
 #include "library/ReportRemoval.h"
+#include "library/UserFacingDescription.h"
 #include "platform/work/PostedStart.h"
 
 #include <exception>
