@@ -10,7 +10,6 @@
 #include "interface/catalogue/AlbumTableModel.h"
 #include "interface/catalogue/CatalogueWindowState.h"
 #include "interface/catalogue/TrackTableModel.h"
-#include "library/ModelTestAccess.h"
 #include "library/TonwickModel.h"
 #include "reports/ReportStorage.h"
 #include "support/TestEnvironment.h"
@@ -76,7 +75,7 @@ ReportList changeOneReport(int& next) {
     TonwickReport edited = std::as_const(before)[next % before.size()];
     edited.metadata.title += QStringLiteral(" (edited)");
     next += 7919;
-    TonwickModelTestAccess::upsertReport(model(), std::move(edited));
+    model().upsertReport(std::move(edited));
     return before;
 }
 

@@ -12,7 +12,7 @@
 
 #include "BenchLibrary.h"
 #include "interface/catalogue/CatalogueWindow.h"
-#include "library/ModelTestAccess.h"
+#include "library/BatchRunner.h"
 #include "library/RipFolderWatch.h"
 #include "library/TonwickModel.h"
 #include "platform/files/LocalPath.h"
@@ -227,10 +227,10 @@ void addNewReports(int count) {
                              }(report);
                          }});
     }
-    model().startWork(QStringLiteral("Analyzing…"), false, [items](std::stop_token token) {
-        return TonwickModelTestAccess::runAnalysisBatch(model(), items, QStringLiteral("Analyzing"),
-                                                        std::move(token));
-    });
+    model().startWork(
+        QStringLiteral("Analyzing…"), TonwickModel::WorkKind::user, [items](std::stop_token token) {
+            return model().batchRunner().run(items, QStringLiteral("Analyzing"), std::move(token));
+        });
     waitUntil([] { return !model().isBusy(); });
 }
 

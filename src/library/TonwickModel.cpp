@@ -1,8 +1,12 @@
-// The model's stored state with the notification rule, the derived values and the automatic-publishing
-// switch.
+// The model's stored state with the notification rule, the derived values, the automatic-publishing switch
+// and the operations its collaborators carry out.
 
 #include "library/TonwickModel.h"
 
+#include "library/BatchRunner.h"
+#include "library/PublishingRuns.h"
+#include "library/ReportRemoval.h"
+#include "library/RipFolderMonitor.h"
 #include "platform/Assign.h"
 #include "platform/work/CancellableSleep.h"
 
@@ -33,14 +37,12 @@ TonwickModel::TonwickModel(ReportStorage store, std::shared_ptr<FileChooser> fil
     , publishingKeys_(std::move(publishingKeys))
     , automaticPublishingEnabled_(userDefaults().value(automaticPublishingKey, false).toBool())
     , fileChooser_(std::move(fileChooser))
-    , sleep_(std::move(sleeper)) {}
+    , batchRunner_(std::make_unique<BatchRunner>(*this))
+    , removal_(std::make_unique<ReportRemoval>(*this))
+    , ripMonitor_(std::make_unique<RipFolderMonitor>(*this, sleeper))
+    , publishing_(std::make_unique<PublishingRuns>(*this, std::move(sleeper))) {}
 
-TonwickModel::~TonwickModel() {
-    if (ripMonitor_)
-        ripMonitor_->cancel();
-    if (automaticPublishRetry_)
-        automaticPublishRetry_->cancel();
-}
+TonwickModel::~TonwickModel() = default;
 
 void TonwickModel::setReports(ReportList reports) {
     assign(this, reports_, std::move(reports), &TonwickModel::reportsChanged);
@@ -118,13 +120,10 @@ void TonwickModel::setAutomaticPublishingEnabled(bool enabled) {
         return;
     userDefaults().setValue(automaticPublishingKey, enabled);
     if (enabled) {
-        startAutomaticPublishingIfNeeded();
+        publishing_->startAutomaticPublishingIfNeeded();
         return;
     }
-    if (automaticPublishRetry_) {
-        automaticPublishRetry_->cancel();
-        automaticPublishRetry_.reset();
-    }
+    publishing_->cancelAutomaticRetry();
     setAutomaticPublishingIssue(std::nullopt);
     if (publishingAutomatically_ && work_)
         work_->cancel();
@@ -152,8 +151,26 @@ QList<TonwickReport> TonwickModel::publishableReports() const {
     return publishable;
 }
 
-QUrl TonwickModel::ripFolderStateFile() const {
-    return tonwick::ripFolderStateFile(store_.directory);
+void TonwickModel::queueRemoval(QSet<QString> ids) {
+    QSet<QString> queued = queuedRemovalIDs_;
+    for (const qsizetype index : reports_.indicesOf(ids))
+        queued.insert(reports_[index].id);
+    setQueuedRemovalIDs(std::move(queued));
+    if (!queuedRemovalIDs_.isEmpty())
+        removal_->start();
+}
+
+void TonwickModel::setRipMonitoringEnabled(bool enabled) {
+    ripMonitor_->setEnabled(enabled);
+}
+
+void TonwickModel::chooseRipFolder() {
+    ripMonitor_->chooseFolder(*fileChooser_);
+}
+
+QCoro::Task<> TonwickModel::publishReports(QList<TonwickReport> reports, QString key, std::stop_token token) {
+    return publishing_->publish(std::move(reports), std::move(key), QStringLiteral("Publishing to Tonwick"),
+                                std::move(token));
 }
 
 } // namespace tonwick

@@ -1,14 +1,14 @@
 #pragma once
 // The one library model of the application: the reports, the selection, the one running work unit with its
 // progress and texts, the rip-folder watch and the automatic-publishing switch. It lives on the GUI thread;
-// every observed property emits its change signal only when it is assigned a different value.
+// every observed property emits its change signal only when it is assigned a different value. The batch
+// runner, the report removal, the rip-folder monitor and the publishing runs do their share of the work
+// units; the model owns them.
 
 #include "cd/AudioCDMetadata.h"
 #include "cd/InspectorDiscSource.h"
 #include "library/FileChooser.h"
 #include "library/RipFolderWatch.h"
-#include "library/UserFacingDescription.h"
-#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/CancellableSleep.h"
 #include "publishing/PublishingKeyStore.h"
 #include "publishing/TonwickConnection.h"
@@ -17,7 +17,6 @@
 #include "reports/TonwickReport.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -25,17 +24,17 @@
 #include <QString>
 #include <QUrl>
 
-#include <QStringList>
-
-#include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <vector>
 
 namespace tonwick {
+
+class BatchRunner;
+class PublishingRuns;
+class ReportRemoval;
+class RipFolderMonitor;
 
 class TonwickModel final : public QObject {
     Q_OBJECT
@@ -75,16 +74,16 @@ public:
         std::function<QCoro::Task<TonwickReport>(ProgressCallback, std::stop_token)> step;
     };
 
+    // Which texts a work unit's outcome goes to: a user's unit shows its issue and clears the status when it
+    // starts; automatic publishing keeps both and shows its failures as the automatic-publishing issue.
+    enum class WorkKind { user, automaticPublishing };
+
     // What became of an edit handed to saveTrackDetails.
     enum class SaveOutcome {
         started,   // the "Saving details…" unit runs; its outcome shows as status or issue
         unchanged, // the edited details equal the report's: nothing to save
         busy,      // another unit runs or the library is loading: nothing was saved, keep the edit
     };
-
-    static constexpr std::chrono::milliseconds ripScanInterval{12000};
-    // The wait before automatic publishing tries again after a retryable failure.
-    static constexpr std::chrono::milliseconds automaticPublishRetryInterval{60000};
 
     // The default report storage, the system's sleep and the given open panels.
     explicit TonwickModel(std::shared_ptr<FileChooser> fileChooser, QObject* parent = nullptr);
@@ -123,6 +122,17 @@ public:
     // Stores the switch in the settings; on, starts automatic publishing when due; off, stops it.
     void setAutomaticPublishingEnabled(bool enabled);
 
+    // What the work units write, here and in the collaborators.
+    void setProgress(std::optional<Progress> progress);
+    void setStatus(QString status);
+    void setQueuedRemovalIDs(QSet<QString> ids);
+    void setRipWatch(std::optional<RipFolderWatch> watch);
+    void setRipWatchIssue(std::optional<QString> issue);
+    // Replaces the report of its identity or adds it first; the list changes only when the report differs.
+    void upsertReport(TonwickReport report);
+    // The same rule for reports leaving the list.
+    void removeReports(const QSet<QString>& ids);
+
     // Derived values.
     std::optional<TonwickReport> selectedReport() const;
     bool isBusy() const;
@@ -132,7 +142,7 @@ public:
     QCoro::Task<> load();
 
     // Starts a work unit unless the model is busy; the operation begins on a later turn of the event loop.
-    void startWork(QString action, bool automatic, Operation operation);
+    void startWork(QString action, WorkKind kind, Operation operation);
 
     void chooseFilesToAnalyze();
     void analyzeFiles(QList<QUrl> urls);
@@ -147,13 +157,11 @@ public:
     // The operation of the manual publishing unit: sends the reports with the key, 20 per request.
     QCoro::Task<> publishReports(QList<TonwickReport> reports, QString key, std::stop_token token);
 
-    // The key automatic publishing uses: the local item, else the synchronised one, both read without
-    // interaction; never the earlier application's item. Blocks; callable from any thread.
-    static std::optional<QString> readAutomaticPublishingKey(const PublishingKeyStore& keys);
-
-    // Brings an item's analysis fraction to the model on the GUI thread; callable from any thread.
-    static void relayProgress(QPointer<TonwickModel> model, QString action, qint64 finished, QString item,
-                              double fraction);
+    // The collaborators the model owns; each lives as long as the model.
+    BatchRunner& batchRunner() { return *batchRunner_; }
+    ReportRemoval& removal() { return *removal_; }
+    RipFolderMonitor& ripMonitor() { return *ripMonitor_; }
+    PublishingRuns& publishing() { return *publishing_; }
 
 signals:
     void reportsChanged();
@@ -172,116 +180,15 @@ signals:
     void ripWatchIssueChanged();
 
 private:
-    // Tests reach the private steps of work units through it.
-    friend struct TonwickModelTestAccess;
-
-    // What matching new rip-folder tracks against the library found: the watch with the tracks that are
-    // already in it marked handled, the fingerprint each remaining track must keep, one track per new
-    // fingerprint to analyse, and the count of tracks that could not be read.
-    struct RipCheck {
-        RipFolderWatch watch;
-        QHash<QString, QString> expectedFingerprints;
-        QList<RipFolderWatch::Track> queued;
-        qint64 unreadable = 0;
-    };
-
-    // A report of a publishing run with the payload made from it when the run began.
-    struct PublishingPair {
-        TonwickReport report;
-        PublishedInspection payload;
-    };
-
-    // How a removal of queued reports went so far: the reports whose files are gone and the texts of those
-    // that could not be removed.
-    struct RemovalRun {
-        enum class Ending { completed, cancelled, failed };
-        Ending ending = Ending::completed;
-        // Why the rip-folder state could not be stored, for Ending::failed.
-        std::exception_ptr failure;
-        QSet<QString> removed;
-        QStringList failures;
-    };
-
     void setReports(ReportList reports);
-    // The same rule for one report: replaces the report of its identity or adds it first.
-    void upsertReport(TonwickReport report);
-    // The same rule for reports leaving the list.
-    void removeReports(const QSet<QString>& ids);
-    void setProgress(std::optional<Progress> progress);
-    void setStatus(QString status);
-    void setQueuedRemovalIDs(QSet<QString> ids);
     void setLoading(bool loading);
     void setLoaded(bool loaded);
     void setWork(std::shared_ptr<TaskHandle> work);
     void setPublishingAutomatically(bool automatic);
-    void setRipWatch(std::optional<RipFolderWatch> watch);
-    void setRipWatchIssue(std::optional<QString> issue);
 
-    QUrl ripFolderStateFile() const;
-
-    // Work units.
-    static QCoro::Task<> runWork(QPointer<TonwickModel> model, bool automatic, Operation operation,
+    static QCoro::Task<> runWork(QPointer<TonwickModel> model, WorkKind kind, Operation operation,
                                  std::shared_ptr<TaskHandle> task);
-    void finishWork(bool automatic, bool cancelled);
-    void summarizeBatch(qint64 saved, QSet<QString> removed, QStringList failures, std::stop_token token);
-
-    // Publishing runs and automatic publishing.
-    void startAutomaticPublishingIfNeeded();
-    QCoro::Task<> publishAutomatically(QList<TonwickReport> reports, std::stop_token token);
-    QCoro::Task<> publishInBatches(QList<TonwickReport> reports, QString key, QString title,
-                                   std::stop_token token);
-    QCoro::Task<qint64> saveAcceptedReports(std::vector<PublishingPair> batch, qint64 published);
-    void scheduleAutomaticPublishRetry();
-    static QCoro::Task<> runAutomaticPublishRetry(QPointer<TonwickModel> model, Sleeper sleep,
-                                                  std::shared_ptr<TaskHandle> retry);
-
-    // Editing and removal.
-    QCoro::Task<> saveEditedReport(TonwickReport report, std::stop_token token);
-    void startRemovalWork();
-    QCoro::Task<QSet<QString>> removeQueuedReports(bool silent, std::stop_token token);
-    QCoro::Task<RemovalRun> markRemovedRipsHandled(QList<TonwickReport> removal, std::stop_token token);
-    QCoro::Task<RemovalRun> deleteReportFiles(QList<TonwickReport> removal, bool silent, RemovalRun run,
-                                              std::stop_token token);
-    void finishRemoval(const QList<TonwickReport>& removal, bool silent, const RemovalRun& run);
-
-    // Analysis of chosen files, the batch runner and reanalysis.
-    QCoro::Task<> findAndAnalyzeFiles(QList<QUrl> urls, std::stop_token token);
-    QCoro::Task<TonwickReport> analyzeFile(QUrl file, ProgressCallback progress, std::stop_token token);
-    QCoro::Task<> runAnalysisBatch(QList<BatchItem> items, QString title, std::stop_token token);
-    QCoro::Task<> analyzeDiscTracks(InspectorDiscSource disc, std::optional<AudioCDMetadata> edition,
-                                    std::stop_token token);
-    static QCoro::Task<TonwickReport> analyzeDiscTrack(InspectorDiscSource::Track track,
-                                                       ProgressCallback progress, InspectorDiscSource disc,
-                                                       std::optional<AudioCDMetadata> edition,
-                                                       std::stop_token token);
-    QCoro::Task<> runReanalysis(QUrl file, std::optional<QUrl> chosen, TonwickReport earlier,
-                                std::stop_token token);
-    QCoro::Task<TonwickReport> reanalyzeFile(QUrl file, ProgressCallback progress, TonwickReport earlier,
-                                             std::stop_token token);
-
-    // The rip-folder monitor, new-track checks, choosing, pausing and resuming.
-    void restartRipMonitor();
-    static QCoro::Task<> runRipMonitor(QPointer<TonwickModel> model, std::chrono::milliseconds interval,
-                                       Sleeper sleep, std::stop_token token);
-    QCoro::Task<> scanRipFolder(std::stop_token token);
-    bool isNewRip(const RipFolderWatch::Track& track, const RipFolderWatch& watch) const;
-    QCoro::Task<> analyzeNewRips(QList<RipFolderWatch::Track> ready, RipFolderWatch watch,
-                                 std::stop_token token);
-    QCoro::Task<RipCheck> matchNewRips(QList<RipFolderWatch::Track> ready, RipFolderWatch watch,
-                                       std::stop_token token);
-    QCoro::Task<RipFolderWatch> analyzeQueuedRips(QList<RipFolderWatch::Track> ready, RipCheck check,
-                                                  std::stop_token token);
-    void reportUnreadableRips(qint64 unreadable);
-    QCoro::Task<> storeHandledRips(RipFolderWatch watch, std::stop_token token);
-    void deferRipsIfCancelled(const QList<RipFolderWatch::Track>& ready, const std::stop_token& token);
-    QCoro::Task<TonwickReport> analyzeRipTrack(RipFolderWatch::Track track, ProgressCallback progress,
-                                               QHash<QString, QString> expectedFingerprints,
-                                               std::stop_token token);
-    QCoro::Task<> watchRipFolder(QUrl folder, std::stop_token token);
-    // Writes the state file, then holds the watch; a failed write leaves both as they were.
-    QCoro::Task<> storeRipWatch(RipFolderWatch watch, std::stop_token token);
-    // The same, and the rip monitor starts again with the stored watch.
-    QCoro::Task<> saveRipWatch(RipFolderWatch watch, std::stop_token token);
+    void finishWork(WorkKind kind, bool cancelled);
 
     ReportList reports_;
     QSet<QString> selection_;
@@ -298,15 +205,14 @@ private:
     bool automaticPublishingEnabled_ = false;
     bool publishingAutomatically_ = false;
     std::optional<QString> automaticPublishingIssue_;
-    std::shared_ptr<TaskHandle> automaticPublishRetry_;
     std::optional<RipFolderWatch> ripWatch_;
     std::optional<QString> ripWatchIssue_;
-    std::shared_ptr<TaskHandle> ripMonitor_;
-    QHash<QString, LocalFileStamp> previousRipScan_;
-    QHash<QString, LocalFileStamp> deferredRips_;
-
     std::shared_ptr<FileChooser> fileChooser_;
-    Sleeper sleep_;
+
+    std::unique_ptr<BatchRunner> batchRunner_;
+    std::unique_ptr<ReportRemoval> removal_;
+    std::unique_ptr<RipFolderMonitor> ripMonitor_;
+    std::unique_ptr<PublishingRuns> publishing_;
 };
 
 } // namespace tonwick

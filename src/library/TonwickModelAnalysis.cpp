@@ -5,12 +5,45 @@
 #include "analysis/Analysis.h"
 #include "analysis/InspectorProcess.h"
 #include "library/AudioFileFinder.h"
+#include "library/BatchRunner.h"
 #include "platform/UserFacingError.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <memory>
 
 namespace tonwick {
+namespace {
+
+QCoro::Task<TonwickReport> analyzeFile(QUrl file, TonwickModel::ProgressCallback progress,
+                                       std::stop_token token) {
+    // Stopping the token terminates the process's running program.
+    auto process = std::make_shared<InspectorProcess>();
+    const AudioAuthenticity::FileAnalysis analysis =
+        co_await analyze(file, std::nullopt, std::nullopt, process, std::move(progress), token);
+    co_return TonwickReport::fromAnalysis(analysis, file);
+}
+
+QCoro::Task<> findAndAnalyzeFiles(TonwickModel* model, QList<QUrl> urls, std::stop_token token) {
+    const QPointer<TonwickModel> self(model);
+    auto work = [urls](const BlockingAudioWork::Cancellation& c) { return findAudioFiles(urls, c); };
+    const QList<QUrl> files = co_await BlockingAudioWork::run(libraryQueue(), token, std::move(work));
+    if (!self)
+        co_return;
+    if (files.isEmpty())
+        throw UserFacingError(QStringLiteral("No supported audio files were found in this selection."));
+    QList<TonwickModel::BatchItem> items;
+    items.reserve(files.size());
+    for (const QUrl& file : files) {
+        items.push_back(
+            {file.fileName(), [file](TonwickModel::ProgressCallback progress, std::stop_token stop) {
+                 return analyzeFile(file, std::move(progress), std::move(stop));
+             }});
+    }
+    co_await model->batchRunner().run(std::move(items), QStringLiteral("Analyzing files"), token);
+}
+
+} // namespace
 
 void TonwickModel::chooseFilesToAnalyze() {
     if (isBusy())
@@ -28,35 +61,9 @@ void TonwickModel::chooseFilesToAnalyze() {
 }
 
 void TonwickModel::analyzeFiles(QList<QUrl> urls) {
-    startWork(QStringLiteral("Finding audio files…"), false,
-              [this, urls](std::stop_token token) { return findAndAnalyzeFiles(urls, std::move(token)); });
-}
-
-QCoro::Task<> TonwickModel::findAndAnalyzeFiles(QList<QUrl> urls, std::stop_token token) {
-    const QPointer<TonwickModel> self(this);
-    auto work = [urls](const BlockingAudioWork::Cancellation& c) { return findAudioFiles(urls, c); };
-    const QList<QUrl> files = co_await BlockingAudioWork::run(libraryQueue(), token, std::move(work));
-    if (!self)
-        co_return;
-    if (files.isEmpty())
-        throw UserFacingError(QStringLiteral("No supported audio files were found in this selection."));
-    QList<BatchItem> items;
-    items.reserve(files.size());
-    for (const QUrl& file : files) {
-        items.push_back({file.fileName(), [this, file](ProgressCallback progress, std::stop_token stop) {
-                             return analyzeFile(file, std::move(progress), std::move(stop));
-                         }});
-    }
-    co_await runAnalysisBatch(std::move(items), QStringLiteral("Analyzing files"), token);
-}
-
-QCoro::Task<TonwickReport> TonwickModel::analyzeFile(QUrl file, ProgressCallback progress,
-                                                     std::stop_token token) {
-    // Stopping the token terminates the process's running program.
-    auto process = std::make_shared<InspectorProcess>();
-    const AudioAuthenticity::FileAnalysis analysis =
-        co_await analyze(file, std::nullopt, std::nullopt, process, std::move(progress), token);
-    co_return TonwickReport::fromAnalysis(analysis, file);
+    startWork(QStringLiteral("Finding audio files…"), WorkKind::user, [this, urls](std::stop_token token) {
+        return findAndAnalyzeFiles(this, urls, std::move(token));
+    });
 }
 
 } // namespace tonwick

@@ -5,42 +5,21 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/InspectorProcess.h"
+#include "library/BatchRunner.h"
 #include "library/DiscReport.h"
 #include "library/DiscTrackCopy.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <exception>
 #include <memory>
 
 namespace tonwick {
+namespace {
 
-void TonwickModel::analyzeDisc(InspectorDiscSource disc, std::optional<AudioCDMetadata> edition) {
-    startWork(QStringLiteral("Preparing audio CD…"), false, [this, disc, edition](std::stop_token token) {
-        return analyzeDiscTracks(disc, edition, std::move(token));
-    });
-}
-
-QCoro::Task<> TonwickModel::analyzeDiscTracks(InspectorDiscSource disc,
-                                              std::optional<AudioCDMetadata> edition, std::stop_token token) {
-    if (!disc.allAudioTracksAvailable)
-        setIssue(
-            QStringLiteral("Some tracks on this CD aren’t readable. The available tracks will be analyzed."));
-    QList<BatchItem> items;
-    items.reserve(disc.tracks.size());
-    for (const InspectorDiscSource::Track& track : disc.tracks) {
-        items.push_back({QString::number(track.number) + QStringLiteral(". ") + track.title,
-                         [disc, edition, track](ProgressCallback progress, std::stop_token stop) {
-                             return analyzeDiscTrack(track, std::move(progress), disc, edition,
-                                                     std::move(stop));
-                         }});
-    }
-    co_await runAnalysisBatch(std::move(items), QStringLiteral("Analyzing audio CD"), std::move(token));
-}
-
-QCoro::Task<TonwickReport> TonwickModel::analyzeDiscTrack(InspectorDiscSource::Track track,
-                                                          ProgressCallback progress, InspectorDiscSource disc,
-                                                          std::optional<AudioCDMetadata> edition,
-                                                          std::stop_token token) {
+QCoro::Task<TonwickReport> analyzeDiscTrack(InspectorDiscSource::Track track,
+                                            TonwickModel::ProgressCallback progress, InspectorDiscSource disc,
+                                            std::optional<AudioCDMetadata> edition, std::stop_token token) {
     const QUrl folder = temporaryDiscTrackFolder();
     const QUrl copy = temporaryDiscTrackCopy(folder, track);
     try {
@@ -69,6 +48,33 @@ QCoro::Task<TonwickReport> TonwickModel::analyzeDiscTrack(InspectorDiscSource::T
     if (failure)
         std::rethrow_exception(failure);
     co_return makeDiscReport(*analysis, disc, track, edition);
+}
+
+QCoro::Task<> analyzeDiscTracks(TonwickModel* model, InspectorDiscSource disc,
+                                std::optional<AudioCDMetadata> edition, std::stop_token token) {
+    if (!disc.allAudioTracksAvailable)
+        model->setIssue(
+            QStringLiteral("Some tracks on this CD aren’t readable. The available tracks will be analyzed."));
+    QList<TonwickModel::BatchItem> items;
+    items.reserve(disc.tracks.size());
+    for (const InspectorDiscSource::Track& track : disc.tracks) {
+        items.push_back(
+            {QString::number(track.number) + QStringLiteral(". ") + track.title,
+             [disc, edition, track](TonwickModel::ProgressCallback progress, std::stop_token stop) {
+                 return analyzeDiscTrack(track, std::move(progress), disc, edition, std::move(stop));
+             }});
+    }
+    co_await model->batchRunner().run(std::move(items), QStringLiteral("Analyzing audio CD"),
+                                      std::move(token));
+}
+
+} // namespace
+
+void TonwickModel::analyzeDisc(InspectorDiscSource disc, std::optional<AudioCDMetadata> edition) {
+    startWork(QStringLiteral("Preparing audio CD…"), WorkKind::user,
+              [this, disc, edition](std::stop_token token) {
+                  return analyzeDiscTracks(this, disc, edition, std::move(token));
+              });
 }
 
 } // namespace tonwick

@@ -3,6 +3,10 @@
 
 #include "library/TonwickModel.h"
 
+#include "library/PublishingRuns.h"
+#include "library/RipFolderMonitor.h"
+#include "library/UserFacingDescription.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 
 #include <exception>
@@ -43,7 +47,7 @@ QCoro::Task<> TonwickModel::load() {
 
     std::optional<RipFolderWatch> watch;
     bool watchReadable = true;
-    auto readWatch = [file = ripFolderStateFile()](const BlockingAudioWork::Cancellation&) {
+    auto readWatch = [file = ripFolderStateFile(store_.directory)](const BlockingAudioWork::Cancellation&) {
         return loadRipFolderWatch(file);
     };
     try {
@@ -60,8 +64,8 @@ QCoro::Task<> TonwickModel::load() {
             QStringLiteral("The rip folder settings couldn’t be read. Choose the folder again."));
 
     setLoading(false);
-    restartRipMonitor();
-    startAutomaticPublishingIfNeeded();
+    ripMonitor_->restart();
+    publishing_->startAutomaticPublishingIfNeeded();
 }
 
 } // namespace tonwick

@@ -143,9 +143,9 @@ TEST_F(TonwickAppUpdatesTest, AnUpdateFoundWhileTheLibraryWorksCannotBeInstalled
     application().window().show();
     ASSERT_TRUE(test::waitUntil([&] { return !application().model().isBusy(); }));
     test::ManualSleeper work;
-    application().model().startWork("Working…", false, [sleep = work.sleeper()](std::stop_token token) {
-        return sleep(0ms, std::move(token));
-    });
+    application().model().startWork(
+        "Working…", TonwickModel::WorkKind::user,
+        [sleep = work.sleeper()](std::stop_token token) { return sleep(0ms, std::move(token)); });
     ASSERT_TRUE(test::waitUntil([&] { return work.pendingCount() == 1; }));
     menuItem().trigger();
     ASSERT_TRUE(test::waitUntil([&] { return gate.pendingCount() == 1; }));

@@ -1,5 +1,6 @@
 #include "PublishingTestSupport.h"
 #include "RunsFixtures.h"
+#include "library/PublishingRuns.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST_F(AutomaticPublishing, TheKeyIsTheLocalOneElseTheSynchronisedOneAndNeverThe
         std::optional<QString> key;
         bool failed = false;
         try {
-            key = TonwickModel::readAutomaticPublishingKey(PublishingKeyStore(store));
+            key = PublishingRuns::readAutomaticPublishingKey(PublishingKeyStore(store));
         } catch (const UserFacingError&) {
             failed = true;
         }

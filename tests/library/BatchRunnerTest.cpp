@@ -1,4 +1,4 @@
-#include "ModelTestAccess.h"
+#include "library/BatchRunner.h"
 #include "RunsFixtures.h"
 #include "support/EnglishLocale.h"
 #include "support/ModelFixture.h"
@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QSignalSpy>
 
+#include <limits>
 #include <map>
+#include <thread>
 
 namespace tonwick::test {
 namespace {
@@ -228,8 +230,8 @@ TEST_F(AnalysisRun, ABatchWhoseModelIsDestroyedDuringAnItemSavesNothingMore) {
         return reportAfterWait(wait, report, std::move(token));
     };
     QList<TonwickModel::BatchItem> items{{"late", std::move(step)}};
-    QCoro::Task<> batch = TonwickModelTestAccess::runAnalysisBatch(*harness.model, std::move(items),
-                                                                   "Analyzing files", std::stop_token());
+    QCoro::Task<> batch =
+        harness.model->batchRunner().run(std::move(items), "Analyzing files", std::stop_token());
     ASSERT_EQ(gate.pendingCount(), 1);
 
     harness.model.reset();
@@ -237,6 +239,85 @@ TEST_F(AnalysisRun, ABatchWhoseModelIsDestroyedDuringAnItemSavesNothingMore) {
     QCoro::waitFor(std::move(batch));
 
     EXPECT_TRUE(harness.storedReports().isEmpty());
+}
+
+struct SummaryCase {
+    qint64 saved;
+    int removed;
+    int failures;
+    bool cancelled;
+    const char* status;
+    const char* issue; // nullptr: unchanged
+};
+
+TEST(BatchRunner, SummariesSayWhatWasSavedRemovedStoppedAndFailed) {
+    QLocale::setDefault(QLocale("en_US"));
+    ModelFixture t;
+    TonwickModel& model = *t.model;
+    const SummaryCase cases[] = {
+        {1, 0, 0, false, "1 report saved.", nullptr},
+        {0, 0, 0, false, "0 reports saved.", nullptr},
+        {12, 1, 0, false, "12 reports saved. 1 local report removed.", nullptr},
+        {3, 0, 2, true, "Analysis stopped. 3 reports saved.", "2 tracks couldn’t be analyzed. item 0: error"},
+        {1, 0, 1, false, "1 report saved.", "1 track couldn’t be analyzed. item 0: error"},
+        {1234, 1200, 1001, false, "1,234 reports saved. 1200 local reports removed.",
+         "1,001 tracks couldn’t be analyzed. item 0: error"},
+    };
+    for (const SummaryCase& c : cases) {
+        model.setIssue(QString("unchanged"));
+        QSet<QString> removed;
+        for (int i = 0; i < c.removed; ++i)
+            removed.insert(QString::number(i));
+        QStringList failures;
+        for (int i = 0; i < c.failures; ++i)
+            failures << QString("item %1: error").arg(i);
+        std::stop_source source;
+        if (c.cancelled)
+            source.request_stop();
+        model.batchRunner().summarize(c.saved, removed, failures, source.get_token());
+        EXPECT_EQ(model.status(), c.status);
+        EXPECT_EQ(model.issue(), QString(c.issue ? c.issue : "unchanged"));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(BatchRunner, ProgressReportsApplyOnlyToTheirItemAndNeverGoBack) {
+    ModelFixture t;
+    t.load();
+    TonwickModel& model = *t.model;
+    const QPointer<TonwickModel> weak(&model);
+    model.startWork("Analyzing files", TonwickModel::WorkKind::user, [&t](std::stop_token token) {
+        return t.sleeper.sleeper()(std::chrono::milliseconds(1), token);
+    });
+    const auto settle = [] { QCoreApplication::processEvents(); };
+
+    std::thread([weak] { BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 0.5); }).join();
+    EXPECT_EQ(model.progress()->fraction, 0); // arrives on a later turn of the GUI thread
+    settle();
+    EXPECT_EQ(model.progress()->fraction, 0.5);
+
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 0.25);
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", std::numeric_limits<double>::quiet_NaN());
+    BatchRunner::relayProgress(weak, "Analyzing files", 1, "", 0.9);
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "other.flac", 0.9);
+    BatchRunner::relayProgress(weak, "Finding audio files…", 0, "", 0.9);
+    settle();
+    EXPECT_EQ(model.progress(), (TonwickModel::Progress{"Analyzing files", "", 0, 0, 0.5}));
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    settle();
+    EXPECT_EQ(model.progress()->fraction, 1.0);
+
+    ASSERT_TRUE(waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
+    t.sleeper.fireAll();
+    ASSERT_TRUE(waitUntilIdle(model));
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    settle();
+    EXPECT_FALSE(model.progress());
+
+    // A report for a model that is gone does nothing.
+    t.model.reset();
+    BatchRunner::relayProgress(weak, "Analyzing files", 0, "", 1.0);
+    settle();
 }
 
 } // namespace

@@ -98,9 +98,10 @@ TEST_F(PublishingRun, ReportsWithoutAPayloadAreSkippedWithoutAWord) {
             if (model.progress() && model.progress()->action == "Publishing to Tonwick")
                 total = model.progress()->total;
         });
-        model.startWork("Publishing to Tonwick…", false, [&model, given = c.given](std::stop_token token) {
-            return model.publishReports(given, test::publishingKey, std::move(token));
-        });
+        model.startWork("Publishing to Tonwick…", TonwickModel::WorkKind::user,
+                        [&model, given = c.given](std::stop_token token) {
+                            return model.publishReports(given, test::publishingKey, std::move(token));
+                        });
         ASSERT_TRUE(waitUntilIdle(model));
         EXPECT_EQ(model.status(), c.status);
         EXPECT_EQ(total, c.sent.size());
@@ -139,7 +140,7 @@ TEST_F(PublishingRun, ReportsQueuedForRemovalDuringARunAreLeftOutOfLaterWindows)
         {
             // The first window's saves wait until the removal is queued.
             QueueHold hold(reportFilesQueue());
-            model.startWork("Publishing to Tonwick…", false,
+            model.startWork("Publishing to Tonwick…", TonwickModel::WorkKind::user,
                             [&model, reports = model.publishableReports()](std::stop_token token) {
                                 return model.publishReports(reports, test::publishingKey, std::move(token));
                             });
@@ -187,7 +188,7 @@ TEST_F(PublishingRun, AFailingWindowEndsTheManualRunAndLeavesTheEarlierWindowsPu
         TonwickModel& model = *fixture.model;
         server.enqueue(receipt(20));
         server.enqueue(c.answer);
-        model.startWork("Publishing to Tonwick…", false,
+        model.startWork("Publishing to Tonwick…", TonwickModel::WorkKind::user,
                         [&model, reports = model.publishableReports()](std::stop_token token) {
                             return model.publishReports(reports, test::publishingKey, std::move(token));
                         });

@@ -68,7 +68,7 @@ protected:
     // Starts the manual publishing unit over the publishable reports, as the review sheet's action does.
     void publishManually(const QString& key = publishingKey) {
         TonwickModel& model = *library.model;
-        model.startWork(QStringLiteral("Publishing to Tonwick…"), false,
+        model.startWork(QStringLiteral("Publishing to Tonwick…"), TonwickModel::WorkKind::user,
                         [&model, reports = model.publishableReports(), key](std::stop_token token) {
                             return model.publishReports(reports, key, std::move(token));
                         });

@@ -1,5 +1,5 @@
-#include "ModelTestAccess.h"
 #include "platform/json/JsonCoding.h"
+#include "support/ModelFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,9 +102,9 @@ TEST(TonwickModelEditing, EditsWhileBusyAreRefusedNotDropped) {
     EXPECT_EQ(t.model->saveTrackDetails(report, edited), SaveOutcome::busy);
     QCoro::waitFor(std::move(load));
 
-    t.model->startWork("Checking new FLAC tracks…", false, [&t](std::stop_token token) {
-        return t.sleeper.sleeper()(std::chrono::milliseconds(1), token);
-    });
+    t.model->startWork(
+        "Checking new FLAC tracks…", TonwickModel::WorkKind::user,
+        [&t](std::stop_token token) { return t.sleeper.sleeper()(std::chrono::milliseconds(1), token); });
     EXPECT_EQ(t.model->saveTrackDetails(report, edited), SaveOutcome::busy);
     ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
     t.sleeper.fireAll();

@@ -1,5 +1,5 @@
-#include "ModelTestAccess.h"
 #include "platform/json/JsonCoding.h"
+#include "support/ModelFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +73,7 @@ TEST(TonwickModelLoading, BusyUntilTheLoadEnds) {
     EXPECT_TRUE(t.model->loading());
     EXPECT_TRUE(t.model->isBusy());
     bool started = false;
-    t.model->startWork("Saving details…", false, [&](std::stop_token) {
+    t.model->startWork("Saving details…", TonwickModel::WorkKind::user, [&](std::stop_token) {
         started = true;
         return []() -> QCoro::Task<> { co_return; }();
     });

@@ -1,4 +1,4 @@
-#include "ModelTestAccess.h"
+#include "support/ModelFixture.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -96,7 +96,7 @@ TEST(TonwickModelState, BusyWhileLoadingAndWhileAUnitRuns) {
     t.load();
     EXPECT_FALSE(model.isBusy());
 
-    model.startWork("Waiting…", false, [&t](std::stop_token token) {
+    model.startWork("Waiting…", TonwickModel::WorkKind::user, [&t](std::stop_token token) {
         return t.sleeper.sleeper()(std::chrono::milliseconds(1), token);
     });
     EXPECT_TRUE(model.isBusy());
@@ -153,7 +153,7 @@ TEST(TonwickModelState, SwitchingOffLeavesAManualUnitRunningAndClearsTheAutomati
     TonwickModel& model = *t.model;
     model.setAutomaticPublishingEnabled(true);
     model.setAutomaticPublishingIssue(QString("Automatic publishing will retry."));
-    model.startWork("Waiting…", false, [&t](std::stop_token token) {
+    model.startWork("Waiting…", TonwickModel::WorkKind::user, [&t](std::stop_token token) {
         return t.sleeper.sleeper()(std::chrono::milliseconds(1), token);
     });
     ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
@@ -174,9 +174,9 @@ TEST(TonwickModelState, SwitchingOffCancelsAnAutomaticUnit) {
     TonwickModel& model = *t.model;
     model.setAutomaticPublishingEnabled(true);
     model.setIssue(QString("Earlier issue"));
-    model.startWork("Automatically publishing to Tonwick…", true, [&t](std::stop_token token) {
-        return t.sleeper.sleeper()(std::chrono::milliseconds(1), token);
-    });
+    model.startWork(
+        "Automatically publishing to Tonwick…", TonwickModel::WorkKind::automaticPublishing,
+        [&t](std::stop_token token) { return t.sleeper.sleeper()(std::chrono::milliseconds(1), token); });
     EXPECT_TRUE(model.publishingAutomatically());
     ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
 

@@ -1,16 +1,14 @@
-#include "ModelTestAccess.h"
+#include "support/ModelFixture.h"
 
 #include "platform/UserFacingError.h"
 #include "platform/files/LocalFile.h"
 #include "support/ThrownError.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <thread>
 
 namespace tonwick {
 namespace {
@@ -38,7 +36,7 @@ TEST(TonwickModelWork, RefusedWhileTheLibraryLoads) {
     TonwickModel& model = *t.model;
     model.setIssue(QString("kept"));
     bool started = false;
-    model.startWork("Saving details…", false, sleepingOperation(t.sleeper, &started));
+    model.startWork("Saving details…", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper, &started));
     EXPECT_FALSE(model.progress());
     EXPECT_FALSE(model.work());
     QCoreApplication::processEvents();
@@ -50,10 +48,11 @@ TEST(TonwickModelWork, OneUnitAtATime) {
     test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
-    model.startWork("First…", false, sleepingOperation(t.sleeper));
+    model.startWork("First…", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper));
     const auto first = model.work();
     bool secondStarted = false;
-    model.startWork("Second…", true, sleepingOperation(t.sleeper, &secondStarted));
+    model.startWork("Second…", TonwickModel::WorkKind::automaticPublishing,
+                    sleepingOperation(t.sleeper, &secondStarted));
     EXPECT_EQ(model.work(), first);
     EXPECT_EQ(model.progress()->action, "First…");
     EXPECT_FALSE(model.publishingAutomatically());
@@ -69,7 +68,8 @@ TEST(TonwickModelWork, StartSetsTheStateAtOnceAndRunsTheOperationOnALaterTurn) {
     TonwickModel& model = *t.model;
     QSignalSpy workChanged(&model, &TonwickModel::workChanged);
     bool started = false;
-    model.startWork("Finding audio files…", false, sleepingOperation(t.sleeper, &started));
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user,
+                    sleepingOperation(t.sleeper, &started));
     EXPECT_EQ(model.progress(), (TonwickModel::Progress{"Finding audio files…", "", 0, 0, 0}));
     EXPECT_TRUE(model.work());
     EXPECT_EQ(workChanged.count(), 1);
@@ -88,14 +88,14 @@ TEST(TonwickModelWork, FailedManualUnitShowsItsErrorAsTheIssue) {
     t.load();
     TonwickModel& model = *t.model;
     model.setIssue(QString("old"));
-    model.startWork("Saving details…", false,
+    model.startWork("Saving details…", TonwickModel::WorkKind::user,
                     failingOperation(std::make_exception_ptr(UserFacingError("Something went wrong."))));
     EXPECT_FALSE(model.issue()); // cleared when the unit starts
     ASSERT_TRUE(test::waitUntilIdle(model));
     EXPECT_EQ(model.issue(), QString("Something went wrong."));
     EXPECT_EQ(model.status(), "");
 
-    model.startWork("Saving details…", false,
+    model.startWork("Saving details…", TonwickModel::WorkKind::user,
                     failingOperation(std::make_exception_ptr(std::runtime_error("disk trouble"))));
     ASSERT_TRUE(test::waitUntilIdle(model));
     EXPECT_EQ(model.issue(), QString("disk trouble"));
@@ -108,7 +108,7 @@ TEST(TonwickModelWork, AFileSystemErrorShowsAsASentenceNamingItsPath) {
     const QByteArray missing = QDir::tempPath().toUtf8() + "/no such folder/track.flac";
     const std::exception_ptr error = test::errorThrownBy([&] { openForReading(missing); });
     ASSERT_TRUE(error);
-    model.startWork("Finding audio files…", false, failingOperation(error));
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user, failingOperation(error));
     ASSERT_TRUE(test::waitUntilIdle(model));
     EXPECT_EQ(model.issue(),
               "Cannot open the file “" + QString::fromUtf8(missing) + "”: No such file or directory.");
@@ -118,7 +118,7 @@ TEST(TonwickModelWork, FailedAutomaticUnitLeavesTheManualTextsAlone) {
     test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
-    model.startWork("Pausing rip folder…", false, sleepingOperation(t.sleeper));
+    model.startWork("Pausing rip folder…", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper));
     model.work()->cancel();
     ASSERT_TRUE(test::waitUntilIdle(model));
     ASSERT_EQ(model.status(), "Canceled.");
@@ -126,7 +126,7 @@ TEST(TonwickModelWork, FailedAutomaticUnitLeavesTheManualTextsAlone) {
     model.setAutomaticPublishingIssue(QString("old automatic issue"));
 
     model.startWork(
-        "Automatically publishing to Tonwick…", true,
+        "Automatically publishing to Tonwick…", TonwickModel::WorkKind::automaticPublishing,
         failingOperation(std::make_exception_ptr(UserFacingError("Tonwick rejected the publishing key."))));
     EXPECT_FALSE(model.automaticPublishingIssue());
     EXPECT_TRUE(model.publishingAutomatically());
@@ -149,7 +149,7 @@ TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
     test::ModelFixture t;
     t.load();
     TonwickModel& model = *t.model;
-    model.startWork("Finding audio files…", false, sleepingOperation(t.sleeper));
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user, sleepingOperation(t.sleeper));
     ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
     model.work()->cancel();
     ASSERT_TRUE(test::waitUntilIdle(model));
@@ -157,7 +157,7 @@ TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
     EXPECT_FALSE(model.issue());
 
     // Another error after the cancellation still reads as a cancellation.
-    model.startWork("Finding audio files…", false, [&t](std::stop_token token) {
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user, [&t](std::stop_token token) {
         return sleepThenFailDifferently(t.sleeper.sleeper(), std::move(token));
     });
     ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
@@ -168,7 +168,7 @@ TEST(TonwickModelWork, CancellationIsNeverAnIssue) {
 
     // Cancelled before the operation even began.
     bool started = false;
-    model.startWork("Finding audio files…", false, [&](std::stop_token token) {
+    model.startWork("Finding audio files…", TonwickModel::WorkKind::user, [&](std::stop_token token) {
         started = true;
         return sleepingOperation(t.sleeper)(std::move(token));
     });
@@ -190,7 +190,7 @@ TEST(TonwickModelWork, RemovalsQueuedDuringAUnitRunRightAfterIt) {
             actions << model.progress()->action;
     });
 
-    model.startWork("Saving details…", false,
+    model.startWork("Saving details…", TonwickModel::WorkKind::user,
                     failingOperation(std::make_exception_ptr(UserFacingError("First unit failed."))));
     model.queueRemoval({a.id});
     EXPECT_EQ(model.queuedRemovalIDs(), QSet<QString>{a.id});
@@ -206,83 +206,6 @@ TEST(TonwickModelWork, RemovalsQueuedDuringAUnitRunRightAfterIt) {
     ASSERT_EQ(model.reports().size(), 1);
     EXPECT_EQ(model.reports()[0].id, b.id);
     EXPECT_FALSE(QFile::exists(t.reportFile(a)));
-}
-
-struct SummaryCase {
-    qint64 saved;
-    int removed;
-    int failures;
-    bool cancelled;
-    const char* status;
-    const char* issue; // nullptr: unchanged
-};
-
-TEST(TonwickModelWork, BatchSummaries) {
-    QLocale::setDefault(QLocale("en_US"));
-    test::ModelFixture t;
-    TonwickModel& model = *t.model;
-    const SummaryCase cases[] = {
-        {1, 0, 0, false, "1 report saved.", nullptr},
-        {0, 0, 0, false, "0 reports saved.", nullptr},
-        {12, 1, 0, false, "12 reports saved. 1 local report removed.", nullptr},
-        {3, 0, 2, true, "Analysis stopped. 3 reports saved.", "2 tracks couldn’t be analyzed. item 0: error"},
-        {1, 0, 1, false, "1 report saved.", "1 track couldn’t be analyzed. item 0: error"},
-        {1234, 1200, 1001, false, "1,234 reports saved. 1200 local reports removed.",
-         "1,001 tracks couldn’t be analyzed. item 0: error"},
-    };
-    for (const SummaryCase& c : cases) {
-        model.setIssue(QString("unchanged"));
-        QSet<QString> removed;
-        for (int i = 0; i < c.removed; ++i)
-            removed.insert(QString::number(i));
-        QStringList failures;
-        for (int i = 0; i < c.failures; ++i)
-            failures << QString("item %1: error").arg(i);
-        std::stop_source source;
-        if (c.cancelled)
-            source.request_stop();
-        TonwickModelTestAccess::summarizeBatch(model, c.saved, removed, failures, source.get_token());
-        EXPECT_EQ(model.status(), c.status);
-        EXPECT_EQ(model.issue(), QString(c.issue ? c.issue : "unchanged"));
-    }
-    QLocale::setDefault(QLocale::c());
-}
-
-TEST(TonwickModelWork, ProgressReportsApplyOnlyToTheirItemAndNeverGoBack) {
-    test::ModelFixture t;
-    t.load();
-    TonwickModel& model = *t.model;
-    const QPointer<TonwickModel> weak(&model);
-    model.startWork("Analyzing files", false, sleepingOperation(t.sleeper));
-    const auto settle = [] { QCoreApplication::processEvents(); };
-
-    std::thread([weak] { TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 0.5); }).join();
-    EXPECT_EQ(model.progress()->fraction, 0); // arrives on a later turn of the GUI thread
-    settle();
-    EXPECT_EQ(model.progress()->fraction, 0.5);
-
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 0.25);
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", std::numeric_limits<double>::quiet_NaN());
-    TonwickModel::relayProgress(weak, "Analyzing files", 1, "", 0.9);
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "other.flac", 0.9);
-    TonwickModel::relayProgress(weak, "Finding audio files…", 0, "", 0.9);
-    settle();
-    EXPECT_EQ(model.progress(), (TonwickModel::Progress{"Analyzing files", "", 0, 0, 0.5}));
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
-    settle();
-    EXPECT_EQ(model.progress()->fraction, 1.0);
-
-    ASSERT_TRUE(test::waitUntil([&] { return t.sleeper.pendingCount() == 1; }));
-    t.sleeper.fireAll();
-    ASSERT_TRUE(test::waitUntilIdle(model));
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
-    settle();
-    EXPECT_FALSE(model.progress());
-
-    // A report for a model that is gone does nothing.
-    t.model.reset();
-    TonwickModel::relayProgress(weak, "Analyzing files", 0, "", 1.0);
-    settle();
 }
 
 } // namespace

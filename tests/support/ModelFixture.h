@@ -190,12 +190,14 @@ class HeldWorkUnit {
 public:
     explicit HeldWorkUnit(TonwickModel& model)
         : model_(model) {
-        model_.startWork(QStringLiteral("Holding…"), false, [released = released_](std::stop_token token) {
-            return [](std::shared_ptr<bool> released, std::stop_token token) -> QCoro::Task<> {
-                while (!*released && !token.stop_requested())
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            }(released, token);
-        });
+        model_.startWork(QStringLiteral("Holding…"), TonwickModel::WorkKind::user,
+                         [released = released_](std::stop_token token) {
+                             return
+                                 [](std::shared_ptr<bool> released, std::stop_token token) -> QCoro::Task<> {
+                                     while (!*released && !token.stop_requested())
+                                         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                                 }(released, token);
+                         });
         EXPECT_TRUE(model_.isBusy());
     }
     ~HeldWorkUnit() { release(); }

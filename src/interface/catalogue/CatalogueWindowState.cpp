@@ -277,7 +277,7 @@ void CatalogueWindowState::publishReviewedReports(QString key) {
     if (reports.isEmpty())
         return;
     model_->startWork(
-        QStringLiteral("Publishing to Tonwick…"), false,
+        QStringLiteral("Publishing to Tonwick…"), TonwickModel::WorkKind::user,
         [model = model_, reports = std::move(reports), key = std::move(key)](std::stop_token token) {
             return model->publishReports(reports, key, std::move(token));
         });

@@ -349,11 +349,12 @@ TEST_F(CatalogueWindowTest, ProgressRowShowsTheSpinnerUntilTheTotalIsKnownAndCan
     ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
     TonwickModel& model = app->model();
     StatusArea& area = *test::part<StatusArea>(app->window(), "statusArea");
-    model.startWork(QStringLiteral("Testing…"), false, [](std::stop_token token) -> QCoro::Task<> {
-        while (!token.stop_requested())
-            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        throw CancellationError();
-    });
+    model.startWork(QStringLiteral("Testing…"), TonwickModel::WorkKind::user,
+                    [](std::stop_token token) -> QCoro::Task<> {
+                        while (!token.stop_requested())
+                            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+                        throw CancellationError();
+                    });
     EXPECT_TRUE(test::part<BusyIndicator>(area, "spinner")->isVisibleTo(&area));
     EXPECT_FALSE(test::part<QProgressBar>(area, "progressBar")->isVisibleTo(&area));
     EXPECT_FALSE(test::part<QLabel>(area, "progressCount")->isVisibleTo(&area));

@@ -1,9 +1,7 @@
-// Publishing runs: the payloads of a run built once, sent in windows of 20 without the reports queued for
-// removal, and every accepted report saved with its public identifier and put back into the list.
-
-#include "library/TonwickModel.h"
+#include "library/PublishingRuns.h"
 
 #include "library/CountedNoun.h"
+#include "platform/work/BlockingAudioWork.h"
 #include "platform/work/WorkQueue.h"
 #include "publishing/MakePublishedInspection.h"
 #include "publishing/SigningKey.h"
@@ -21,16 +19,11 @@ constexpr qsizetype publishingWindow = 20;
 
 } // namespace
 
-QCoro::Task<> TonwickModel::publishReports(QList<TonwickReport> reports, QString key, std::stop_token token) {
-    return publishInBatches(std::move(reports), std::move(key), QStringLiteral("Publishing to Tonwick"),
-                            std::move(token));
-}
-
-QCoro::Task<> TonwickModel::publishInBatches(QList<TonwickReport> reports, QString key, QString title,
-                                             std::stop_token token) {
-    const QPointer<TonwickModel> self(this);
+QCoro::Task<> PublishingRuns::publish(QList<TonwickReport> reports, QString key, QString title,
+                                      std::stop_token token) {
+    const QPointer<TonwickModel> self(&model_);
     const SigningKey signingKey(key.toUtf8());
-    std::vector<PublishingPair> pairs;
+    std::vector<Pair> pairs;
     for (const TonwickReport& report : reports) {
         std::optional<PublishedInspection> payload = makePublishedInspection(
             report.id, report.source, report.metadata, report.measurement, signingKey);
@@ -38,17 +31,17 @@ QCoro::Task<> TonwickModel::publishInBatches(QList<TonwickReport> reports, QStri
             pairs.push_back({report, std::move(*payload)});
     }
     const auto total = static_cast<qsizetype>(pairs.size());
-    setProgress(Progress{std::move(title), QString(), 0, total, 0});
+    model_.setProgress(TonwickModel::Progress{std::move(title), QString(), 0, total, 0});
 
-    const TonwickConnection connection = connection_;
+    const TonwickConnection connection = model_.connection();
     qint64 published = 0;
     for (qsizetype start = 0; start < total; start += publishingWindow) {
         throwIfCancelled(token);
-        std::vector<PublishingPair> batch;
+        std::vector<Pair> batch;
         std::vector<PublishedInspection> payloads;
         for (qsizetype index = start; index < std::min(start + publishingWindow, total); ++index) {
-            const PublishingPair& pair = pairs[static_cast<size_t>(index)];
-            if (queuedRemovalIDs_.contains(pair.report.id))
+            const Pair& pair = pairs[static_cast<size_t>(index)];
+            if (model_.queuedRemovalIDs().contains(pair.report.id))
                 continue;
             batch.push_back(pair);
             payloads.push_back(pair.payload);
@@ -62,21 +55,23 @@ QCoro::Task<> TonwickModel::publishInBatches(QList<TonwickReport> reports, QStri
         if (!self)
             co_return;
     }
-    setStatus(QLocale().toString(published) + ' ' + countedNoun(published, "report", "reports") +
-              QStringLiteral(" published to Tonwick."));
+    model_.setStatus(QLocale().toString(published) + ' ' + countedNoun(published, "report", "reports") +
+                     QStringLiteral(" published to Tonwick."));
 }
 
 // The service has these reports now, so each one is saved with its identifier even when the unit is
 // cancelled meanwhile or an earlier save failed: a report left without its identifier would be sent again.
 // The first save error ends the run once every report has had its save.
-QCoro::Task<qint64> TonwickModel::saveAcceptedReports(std::vector<PublishingPair> batch, qint64 published) {
-    const QPointer<TonwickModel> self(this);
+QCoro::Task<qint64> PublishingRuns::saveAcceptedReports(std::vector<Pair> batch, qint64 published) {
+    const QPointer<TonwickModel> self(&model_);
     std::exception_ptr firstFailure;
-    for (PublishingPair& pair : batch) {
+    for (Pair& pair : batch) {
         TonwickReport report = std::move(pair.report);
         report.publicID = pair.payload.id;
         report.awaitingAutomaticPublication.reset();
-        auto save = [store = store_, report](const BlockingAudioWork::Cancellation&) { store.save(report); };
+        auto save = [store = model_.store(), report](const BlockingAudioWork::Cancellation&) {
+            store.save(report);
+        };
         std::exception_ptr failure;
         try {
             co_await BlockingAudioWork::run(reportFilesQueue(), std::stop_token(), std::move(save));
@@ -90,11 +85,12 @@ QCoro::Task<qint64> TonwickModel::saveAcceptedReports(std::vector<PublishingPair
                 firstFailure = failure;
             continue;
         }
-        upsertReport(std::move(report));
+        model_.upsertReport(std::move(report));
         ++published;
-        if (progress_) {
-            progress_->finished = published;
-            emit progressChanged();
+        if (model_.progress()) {
+            TonwickModel::Progress progress = *model_.progress();
+            progress.finished = published;
+            model_.setProgress(std::move(progress));
         }
     }
     if (firstFailure)

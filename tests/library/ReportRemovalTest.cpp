@@ -1,4 +1,5 @@
-#include "ModelTestAccess.h"
+#include "library/ReportRemoval.h"
+#include "support/ModelFixture.h"
 
 #include "platform/files/LocalFileStatus.h"
 
@@ -33,7 +34,7 @@ void blockDeletion(const test::ModelFixture& t, const TonwickReport& report) {
     QDir().mkpath(path + "/occupied");
 }
 
-TEST(TonwickModelRemoval, UnknownIdentitiesQueueNothing) {
+TEST(ReportRemoval, UnknownIdentitiesQueueNothing) {
     test::ModelFixture t;
     t.load({test::makeReport({.seed = "a", .measuredAt = 1000})});
     QSignalSpy queued(t.model.get(), &TonwickModel::queuedRemovalIDsChanged);
@@ -43,7 +44,7 @@ TEST(TonwickModelRemoval, UnknownIdentitiesQueueNothing) {
     EXPECT_EQ(t.model->reports().size(), 1);
 }
 
-TEST(TonwickModelRemoval, FailedDeletionKeepsThatReportAndNamesIt) {
+TEST(ReportRemoval, FailedDeletionKeepsThatReportAndNamesIt) {
     test::ModelFixture t;
     const auto reports = numberedReports(3);
     t.load(reports);
@@ -65,7 +66,7 @@ TEST(TonwickModelRemoval, FailedDeletionKeepsThatReportAndNamesIt) {
     EXPECT_FALSE(QFile::exists(t.reportFile(reports[2])));
 }
 
-TEST(TonwickModelRemoval, MissingFileCountsAsRemovedAndOtherReportsKeepTheirOrder) {
+TEST(ReportRemoval, MissingFileCountsAsRemovedAndOtherReportsKeepTheirOrder) {
     test::ModelFixture t;
     const auto reports = numberedReports(4);
     t.load(reports);
@@ -83,7 +84,7 @@ TEST(TonwickModelRemoval, MissingFileCountsAsRemovedAndOtherReportsKeepTheirOrde
     EXPECT_EQ(selectionChanged.count(), 1);
 }
 
-TEST(TonwickModelRemoval, CancelledAfterTwoDeletionsRemovesTwoAndForgetsTheRest) {
+TEST(ReportRemoval, CancelledAfterTwoDeletionsRemovesTwoAndForgetsTheRest) {
     test::ModelFixture t;
     const auto reports = numberedReports(5);
     t.load(reports);
@@ -105,19 +106,19 @@ TEST(TonwickModelRemoval, CancelledAfterTwoDeletionsRemovesTwoAndForgetsTheRest)
     EXPECT_TRUE(QFile::exists(t.reportFile(reports[2])));
 }
 
-TEST(TonwickModelRemoval, CancelledSilentPassQueuesTheRestAgain) {
+TEST(ReportRemoval, CancelledSilentPassQueuesTheRestAgain) {
     test::ModelFixture t;
     const auto reports = numberedReports(3);
     t.load(reports);
     TonwickModel& model = *t.model;
-    model.startWork("Analyzing files", false, [&t](std::stop_token token) {
+    model.startWork("Analyzing files", TonwickModel::WorkKind::user, [&t](std::stop_token token) {
         return t.sleeper.sleeper()(std::chrono::milliseconds(1), token);
     });
     model.queueRemoval({reports[0].id, reports[2].id});
     std::stop_source stopped;
     stopped.request_stop();
     const QSet<QString> removed =
-        QCoro::waitFor(TonwickModelTestAccess::removeQueuedReports(model, true, stopped.get_token()));
+        QCoro::waitFor(model.removal().removeQueuedReports(ReportRemoval::Mode::silent, stopped.get_token()));
     EXPECT_TRUE(removed.isEmpty());
     EXPECT_EQ(model.queuedRemovalIDs(), (QSet<QString>{reports[0].id, reports[2].id}));
     EXPECT_EQ(model.progress()->action, "Analyzing files"); // the silent pass leaves the unit's record alone
@@ -125,7 +126,8 @@ TEST(TonwickModelRemoval, CancelledSilentPassQueuesTheRestAgain) {
     EXPECT_EQ(model.reports().size(), 3);
 
     // Not cancelled: the silent pass removes them and reports no status.
-    const QSet<QString> second = QCoro::waitFor(TonwickModelTestAccess::removeQueuedReports(model, true, {}));
+    const QSet<QString> second =
+        QCoro::waitFor(model.removal().removeQueuedReports(ReportRemoval::Mode::silent, {}));
     EXPECT_EQ(second, (QSet<QString>{reports[0].id, reports[2].id}));
     EXPECT_EQ(model.status(), "");
     EXPECT_EQ(ids(model.reports()), QStringList{reports[1].id});
@@ -240,7 +242,7 @@ TEST_F(RipFolderRemoval, StateFileThatCannotBeSavedStopsTheRemoval) {
     EXPECT_TRUE(t.model->queuedRemovalIDs().isEmpty());
 }
 
-TEST(TonwickModelRemoval, WithoutARipFolderTheStateFileIsNeverWritten) {
+TEST(ReportRemoval, WithoutARipFolderTheStateFileIsNeverWritten) {
     test::ModelFixture t;
     const TonwickReport report = test::makeReport({.seed = "a", .measuredAt = 1000});
     t.load({report});
