@@ -37,20 +37,18 @@ EditionLookupService EditionLookupService::standard() {
     return {*client, QString::fromUtf8(buildSettings::musicBrainzBaseURL), &sleepFor};
 }
 
-QCoro::Task<std::vector<AudioCDMetadata>>
-lookUpEditions(std::optional<QString> discID, std::vector<qint64> trackNumbers,
-               std::optional<QUrl> cacheDirectory, QString userAgent, double retryDelay, bool interactive,
-               BeforeLookupAttempt beforeAttempt, std::stop_token token, EditionLookupService service) {
-    if (!discID)
+QCoro::Task<std::vector<AudioCDMetadata>> lookUpEditions(EditionLookupRequest lookup, std::stop_token token,
+                                                         EditionLookupService service) {
+    if (!lookup.discID)
         co_return {};
-    const std::optional<QUrl> url = editionRequestURL(*discID, service.baseURL);
+    const std::optional<QUrl> url = editionRequestURL(*lookup.discID, service.baseURL);
     if (!url)
         co_return {};
     std::optional<EditionCache> cache;
-    if (cacheDirectory) {
-        cache.emplace(*cacheDirectory);
-        if (const auto body = cache->youngEntry(*discID)) {
-            auto editions = buildEditions(*body, discID, trackNumbers);
+    if (lookup.cacheDirectory) {
+        cache.emplace(*lookup.cacheDirectory);
+        if (const auto body = cache->youngEntry(*lookup.discID)) {
+            auto editions = buildEditions(*body, lookup.discID, lookup.trackNumbers);
             if (!editions.empty())
                 co_return editions;
         }
@@ -58,13 +56,13 @@ lookUpEditions(std::optional<QString> discID, std::vector<qint64> trackNumbers,
 
     HttpRequest request;
     request.url = *url;
-    request.headers = {{"User-Agent", userAgent.toUtf8()}};
+    request.headers = {{"User-Agent", lookup.userAgent.toUtf8()}};
     request.maximumBodySize = answerBodyLimit;
     throwIfCancelled(token);
-    const LookupRetries retries(interactive, LookupRetries::Seconds(retryDelay));
+    const LookupRetries retries(lookup.interactive, lookup.retryDelay);
     for (int attempt = 1;; ++attempt) {
-        if (beforeAttempt)
-            co_await beforeAttempt(attempt);
+        if (lookup.beforeAttempt)
+            co_await lookup.beforeAttempt(attempt);
         throwIfCancelled(token);
         std::optional<HttpResponse> response;
         std::optional<std::chrono::milliseconds> wait;
@@ -80,10 +78,10 @@ lookUpEditions(std::optional<QString> discID, std::vector<qint64> trackNumbers,
             // An answer that arrived after cancellation is neither used nor cached.
             throwIfCancelled(token);
             if (response->status == 200) {
-                auto editions = buildEditions(response->body, discID, trackNumbers);
+                auto editions = buildEditions(response->body, lookup.discID, lookup.trackNumbers);
                 if (!editions.empty()) {
                     if (cache)
-                        cache->store(*discID, response->body);
+                        cache->store(*lookup.discID, response->body);
                     co_return editions;
                 }
             }

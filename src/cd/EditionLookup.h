@@ -4,6 +4,7 @@
 // between suspensions.
 
 #include "cd/AudioCDMetadata.h"
+#include "cd/LookupRetries.h"
 #include "platform/BuildSettings.h"
 #include "platform/http/HttpClient.h"
 #include "platform/work/CancellableSleep.h"
@@ -32,17 +33,28 @@ struct EditionLookupService {
 // Awaited before each request with its attempt number, 1 to 3.
 using BeforeLookupAttempt = std::function<QCoro::Task<>(int attempt)>;
 
-// The editions of the disc that are exactly its readable trackNumbers (ascending), possibly none. An absent
-// or malformed disc id gives none without touching the cache or the network; an absent cacheDirectory
-// disables the cache. Throws CancellationError (a young cached answer is still returned to a cancelled
-// caller), URLError for a transport failure, HttpBodyTooLargeError for an answer over 8 MiB, and
-// MusicBrainzStatusError for a status it gives up on.
-// The disc chooser passes EditionCache::defaultDirectory(), musicBrainzUserAgent(), a retryDelay of 0,
-// interactive true and no beforeAttempt.
+// What one lookup asks for and how it behaves. The disc chooser's lookup is the defaults with the disc's id
+// and tracks, EditionCache::defaultDirectory() and musicBrainzUserAgent().
+struct EditionLookupRequest {
+    std::optional<QString> discID;
+    // The disc's readable track numbers, ascending.
+    std::vector<qint64> trackNumbers;
+    // Absent: the cache is neither read nor written.
+    std::optional<QUrl> cacheDirectory;
+    QString userAgent;
+    // The unattended lookup's own wait before retrying a missing match or a transient transport failure.
+    LookupRetries::Seconds retryDelay{0};
+    // A person is waiting for the answer.
+    bool interactive = true;
+    BeforeLookupAttempt beforeAttempt;
+};
+
+// The editions of the disc that are exactly the request's trackNumbers, possibly none. An absent or
+// malformed disc id gives none without touching the cache or the network. Throws CancellationError (a young
+// cached answer is still returned to a cancelled caller), URLError for a transport failure,
+// HttpBodyTooLargeError for an answer over 8 MiB, and MusicBrainzStatusError for a status it gives up on.
 QCoro::Task<std::vector<AudioCDMetadata>>
-lookUpEditions(std::optional<QString> discID, std::vector<qint64> trackNumbers,
-               std::optional<QUrl> cacheDirectory, QString userAgent, double retryDelay, bool interactive,
-               BeforeLookupAttempt beforeAttempt, std::stop_token token,
+lookUpEditions(EditionLookupRequest request, std::stop_token token,
                EditionLookupService service = EditionLookupService::standard());
 
 } // namespace tonwick

@@ -3,9 +3,6 @@
 #include "interface/AboutBox.h"
 #include "interface/common/ApplicationIcon.h"
 #include "interface/common/Icons.h"
-#include "interface/settings/AppUpdateSettings.h"
-#include "interface/settings/ConnectionSettings.h"
-#include "interface/settings/RipFolderSettingsTab.h"
 #include "platform/SingleInstance.h"
 #include "platform/discs/DiscMounter.h"
 #include "platform/work/Cancellation.h"
@@ -15,28 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QShortcut>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
 namespace tonwick {
 namespace {
-
-struct TabSpec {
-    TonwickSettingsTab tab;
-    const char* title;
-    const char* symbol;
-    QSize size;
-};
-
-constexpr TabSpec settingsTabs[] = {
-    {TonwickSettingsTab::ripFolder, "Rip Folder", "folder.badge.plus", {505, 282}},
-    {TonwickSettingsTab::publishing, "Publishing", "globe", {520, 354}},
-    {TonwickSettingsTab::updates, "Updates", "arrow.clockwise", {505, 282}},
-};
 
 QCoro::Task<> loadLibrary(QPointer<TonwickModel> model) {
     if (!model)
@@ -55,14 +35,14 @@ QCoro::Task<> loadLibrary(QPointer<TonwickModel> model) {
 TonwickApp::TonwickApp(AppUpdate::Setup updateSetup)
     : fileChooser_(std::make_shared<QtFileChooser>())
     , model_(std::make_unique<TonwickModel>(fileChooser_))
-    , window_(std::make_unique<CatalogueWindow>(*model_))
     , updateAlerts_(std::make_shared<MessageBoxPresenter>())
-    , updates_(std::make_unique<AppUpdate>(updateAlerts_, std::move(updateSetup))) {
+    , updates_(std::make_unique<AppUpdate>(updateAlerts_, std::move(updateSetup)))
+    , window_(std::make_unique<CatalogueWindow>(*model_))
+    , settings_(new SettingsWindow(*model_, *updates_, window_.get())) {
     fileChooser_->setWindow(window_.get());
     updateAlerts_->setWindow(window_.get());
     window_->resize(1210, 760);
     makeMenus();
-    makeSettingsWindow();
     connect(window_.get(), &CatalogueWindow::shown, this, &TonwickApp::startStartupTasks);
     for (auto signal : {&TonwickModel::loadingChanged, &TonwickModel::progressChanged})
         connect(model_.get(), signal, this, &TonwickApp::refreshCommands);
@@ -158,61 +138,8 @@ void TonwickApp::makeMenus() {
             action->setShortcutContext(Qt::ApplicationShortcut);
 }
 
-void TonwickApp::makeSettingsWindow() {
-    // A window of its own that the window manager keeps above the catalogue window, which owns it.
-    settings_ = new QWidget(window_.get(), Qt::Window);
-    settings_->setObjectName(QStringLiteral("settings"));
-    settings_->setWindowTitle(QStringLiteral("Settings"));
-    auto* layout = new QVBoxLayout(settings_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabs_ = new QTabWidget(settings_);
-    tabs_->setDocumentMode(true);
-    for (const TabSpec& spec : settingsTabs) {
-        QWidget* content = nullptr;
-        switch (spec.tab) {
-        case TonwickSettingsTab::ripFolder:
-            content = new RipFolderSettingsTab(*model_);
-            content->setFixedSize(spec.size);
-            break;
-        case TonwickSettingsTab::publishing:
-            content = new ConnectionSettings(*model_);
-            content->setFixedSize(spec.size);
-            break;
-        case TonwickSettingsTab::updates:
-            // The tab sets its width; its height is the settings window's.
-            content = new AppUpdateSettings(*updates_);
-            content->setFixedHeight(spec.size.height());
-            break;
-        }
-        tabs_->addTab(content, icon(QString::fromLatin1(spec.symbol)), QString::fromLatin1(spec.title));
-    }
-    layout->addWidget(tabs_);
-    // Escape and the desktop's Close key close it, whatever inside it has the focus.
-    QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
-    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close))
-        if (!closeKeys.contains(key))
-            closeKeys.append(key);
-    for (const QKeySequence& key : closeKeys)
-        new QShortcut(key, settings_, settings_, &QWidget::close);
-    const auto fitTab = [this](int index) {
-        if (index < 0)
-            return;
-        settingsTab_ = settingsTabs[index].tab;
-        const QSize content = settingsTabs[index].size;
-        settings_->setFixedSize(content.width(), content.height() + tabs_->tabBar()->sizeHint().height());
-    };
-    connect(tabs_, &QTabWidget::currentChanged, this, fitTab);
-    tabs_->setCurrentIndex(0);
-    fitTab(0);
-}
-
 void TonwickApp::showSettings() {
-    if (!settings_->isVisible())
-        settings_->move(window_->x() + (window_->width() - settings_->width()) / 2,
-                        window_->y() + (window_->height() - settings_->height()) / 2);
-    settings_->show();
-    settings_->raise();
-    settings_->activateWindow();
+    settings_->present(*window_);
 }
 
 void TonwickApp::refreshCommands() {

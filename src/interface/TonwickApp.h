@@ -5,6 +5,7 @@
 
 #include "interface/QtFileChooser.h"
 #include "interface/catalogue/CatalogueWindow.h"
+#include "interface/settings/SettingsWindow.h"
 #include "interface/update/MessageBoxPresenter.h"
 #include "library/TonwickModel.h"
 #include "update/AppUpdate.h"
@@ -15,12 +16,8 @@
 #include <stop_token>
 
 class QAction;
-class QTabWidget;
-class QWidget;
 
 namespace tonwick {
-
-enum class TonwickSettingsTab { ripFolder, publishing, updates };
 
 class TonwickApp final : public QObject {
     Q_OBJECT
@@ -36,30 +33,30 @@ public:
     TonwickModel& model() const { return *model_; }
     AppUpdate& updates() const { return *updates_; }
     CatalogueWindow& window() const { return *window_; }
-    QWidget& settingsWindow() const { return *settings_; }
-    TonwickSettingsTab settingsTab() const { return settingsTab_; }
+    SettingsWindow& settingsWindow() const { return *settings_; }
+    TonwickSettingsTab settingsTab() const { return settings_->currentTab(); }
 
     // Shows the settings window on the tab chosen last, centred on the catalogue window when it opens.
     void showSettings();
 
 private:
     void makeMenus();
-    void makeSettingsWindow();
     void refreshCommands();
     void startStartupTasks();
     // True while the library is neither loading nor running work, read when the update checker asks.
     AppUpdate::CanRestart canRestart() const;
 
+    // In the order of what refers to what: the windows, made last and destroyed first, hold references to
+    // the model and the update checker.
     std::shared_ptr<QtFileChooser> fileChooser_;
     std::unique_ptr<TonwickModel> model_;
-    std::unique_ptr<CatalogueWindow> window_;
     std::shared_ptr<MessageBoxPresenter> updateAlerts_;
     std::unique_ptr<AppUpdate> updates_;
+    std::unique_ptr<CatalogueWindow> window_;
     // Stopped when the application object goes, which ends the start-up tasks.
     std::stop_source startupTasks_;
-    QWidget* settings_ = nullptr;
-    QTabWidget* tabs_ = nullptr;
-    TonwickSettingsTab settingsTab_ = TonwickSettingsTab::ripFolder;
+    // Owned by the catalogue window.
+    SettingsWindow* settings_ = nullptr;
     QAction* checkForUpdates_ = nullptr;
     QAction* openSettings_ = nullptr;
     QAction* analyzeFiles_ = nullptr;

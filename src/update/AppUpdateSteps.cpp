@@ -8,13 +8,13 @@ namespace tonwick {
 QCoro::Task<QorvelPreparedApp> defaultPrepareUpdate(PublicAppRelease release, QString bundleID,
                                                     std::stop_token token) {
     using namespace QorvelSelfUpdater;
-    return prepareManagedApp(release.version, release.url, release.sha256, std::move(bundleID),
-                             HttpProfile::releaseDownload(allowRedirect), {}, SealTrust::builtIn(),
+    return prepareManagedApp({release.version, release.url, release.sha256, std::move(bundleID)}, {},
                              std::move(token));
 }
 
 void defaultScheduleUpdate(const QorvelPreparedApp& update, const std::function<bool()>& shouldSchedule) {
-    QorvelSelfUpdater::scheduleSelfUpdate(update, true, true, shouldSchedule);
+    using namespace QorvelSelfUpdater;
+    scheduleSelfUpdate(update, AfterSwap::relaunch, RelaunchActivation::activate, shouldSchedule);
 }
 
 } // namespace tonwick

@@ -65,7 +65,7 @@ struct Options {
     std::optional<QString> discID = tonwick::discID;
     std::vector<qint64> trackNumbers = threeTracks;
     bool cached = true;
-    double retryDelay = 0;
+    LookupRetries::Seconds retryDelay{0};
     bool interactive = true;
     BeforeLookupAttempt beforeAttempt = {};
 };
@@ -84,8 +84,13 @@ protected:
         std::optional<QUrl> cacheDirectory;
         if (options.cached)
             cacheDirectory = QUrl::fromLocalFile(cacheFolder + "/");
-        test::settle(outcome, lookUpEditions(options.discID, options.trackNumbers, cacheDirectory, userAgent,
-                                             options.retryDelay, options.interactive, options.beforeAttempt,
+        test::settle(outcome, lookUpEditions({.discID = options.discID,
+                                              .trackNumbers = options.trackNumbers,
+                                              .cacheDirectory = cacheDirectory,
+                                              .userAgent = userAgent,
+                                              .retryDelay = options.retryDelay,
+                                              .interactive = options.interactive,
+                                              .beforeAttempt = options.beforeAttempt},
                                              stop.get_token(),
                                              {HttpClient(HttpProfile::musicBrainzLookup()),
                                               server.url("").toString(), sleeper.sleeper()}));
@@ -328,7 +333,7 @@ TEST_F(EditionLookupTest, UnattendedLookupsRetryMissesAndTransientFailures) {
     server.enqueue(ok(otherDiscAnswer));
     server.enqueue(ScriptedAnswer::respond(404));
     server.enqueue(ok(otherDiscAnswer));
-    const Outcome missing = run({.retryDelay = 0.5, .interactive = false});
+    const Outcome missing = run({.retryDelay = LookupRetries::Seconds(0.5), .interactive = false});
     EXPECT_EQ(missing.value, std::vector<AudioCDMetadata>{});
     EXPECT_EQ(server.requests().size(), 3);
     EXPECT_EQ(sleeper.requested(), (std::vector{milliseconds(500), milliseconds(500)}));
@@ -336,7 +341,7 @@ TEST_F(EditionLookupTest, UnattendedLookupsRetryMissesAndTransientFailures) {
     server.enqueue(dropped());
     server.enqueue(busy(503, "0.1"));
     server.enqueue(ok(matchingAnswer));
-    const Outcome recovered = run({.retryDelay = 0.5, .interactive = false});
+    const Outcome recovered = run({.retryDelay = LookupRetries::Seconds(0.5), .interactive = false});
     EXPECT_EQ(recovered.value.value().size(), 1u);
     EXPECT_EQ(server.requests().size(), 6);
     EXPECT_EQ(sleeper.requested(), std::vector<milliseconds>(4, milliseconds(500)));
@@ -344,7 +349,8 @@ TEST_F(EditionLookupTest, UnattendedLookupsRetryMissesAndTransientFailures) {
 
     for (int i = 0; i < 3; ++i)
         server.enqueue(dropped());
-    const Outcome failing = run({.cached = false, .retryDelay = 0.5, .interactive = false});
+    const Outcome failing =
+        run({.cached = false, .retryDelay = LookupRetries::Seconds(0.5), .interactive = false});
     EXPECT_NE(failing.errorAs<URLError>(), nullptr);
     EXPECT_EQ(server.requests().size(), 9);
 }

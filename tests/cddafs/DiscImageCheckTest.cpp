@@ -144,6 +144,9 @@ TEST_F(DiscImageCheck, AUtf8TitleIsTheVolumeNameExactlyAndALatin1OneIsConverted)
 
 // Sheets that pass the check, hostile ones refused, all read by the helper under valgrind when it is there.
 TEST_F(DiscImageCheck, TheHelperReadsEverySheetCleanlyUnderValgrind) {
+#ifdef TONWICK_SANITIZED_HELPER
+    GTEST_SKIP() << "the helper is built with the address sanitizer, which checks it instead of valgrind";
+#endif
     const QString valgrind = QStandardPaths::findExecutable("valgrind");
     if (valgrind.isEmpty())
         GTEST_SKIP() << "valgrind is not installed";
@@ -216,6 +219,9 @@ TEST_F(DiscImageSpans, ATrackTooLongForAnAiffFileGetsNoFileAndTheOthersAreServed
 
 // The short and the sparse image of the tests above, mounted by the helper under valgrind and read whole.
 TEST_F(DiscImageSpans, TheHelperServesOddImagesCleanlyUnderValgrind) {
+#ifdef TONWICK_SANITIZED_HELPER
+    GTEST_SKIP() << "the helper is built with the address sanitizer, which checks it instead of valgrind";
+#endif
     const QString valgrind = QStandardPaths::findExecutable("valgrind");
     if (valgrind.isEmpty())
         GTEST_SKIP() << "valgrind is not installed";

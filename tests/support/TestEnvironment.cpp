@@ -1,10 +1,13 @@
 #include "support/TestEnvironment.h"
 
+#include "platform/work/ResumingAwaiter.h"
 #include "support/Processes.h"
 #include "support/TestRoot.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +21,17 @@ QString root;
 class LeftoverCheck : public ::testing::Environment {
 public:
     void TearDown() override {
+        // The tasks of owners that have gone end on later turns of the event loop: once their blocking work
+        // has resumed them, or their cancelled waits.
+        const bool ended = QTest::qWaitFor(
+            [] {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return coroutinesAwaitingWork() == 0;
+            },
+            30000);
+        if (!ended)
+            ADD_FAILURE() << "left waiting for blocking work: " << coroutinesAwaitingWork() << " coroutines";
         const QStringList left =
             QDir(temporaryFolder())
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

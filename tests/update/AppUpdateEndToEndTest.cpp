@@ -78,15 +78,16 @@ TEST(AppUpdateEndToEnd, AnAcceptedReleaseIsDownloadedVerifiedAndHandedToTheSwapS
     };
     setup.prepareUpdate = [network, trust = key.trust](PublicAppRelease offered, QString bundleID,
                                                        std::stop_token token) {
-        return prepareManagedApp(offered.version, offered.url, offered.sha256, std::move(bundleID),
-                                 network.applyTo(HttpProfile::releaseDownload(allowRedirect)), {}, trust,
+        return prepareManagedApp({offered.version, offered.url, offered.sha256, std::move(bundleID)},
+                                 {network.applyTo(HttpProfile::releaseDownload(allowRedirect)), {}, trust},
                                  std::move(token));
     };
     const InstalledApp running{QUrl::fromLocalFile(installed), identifier, standIn.processID(),
                                test::exchangeHelper()};
     setup.scheduleUpdate = [trust = key.trust, running](const QorvelPreparedApp& update,
                                                         const AppUpdate::CanRestart& shouldSchedule) {
-        scheduleSelfUpdate(update, true, true, shouldSchedule, trust, running);
+        scheduleSelfUpdate(update, AfterSwap::relaunch, RelaunchActivation::activate, shouldSchedule, trust,
+                           running);
     };
     setup.bundle = Bundle(installed);
     const auto presenter = std::make_shared<AcceptingPresenter>();

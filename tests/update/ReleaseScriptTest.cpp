@@ -97,8 +97,8 @@ TEST_F(ReleaseScript, ItsReleaseOfTheBuiltBundlePassesPreparation) {
     test::HttpsTestRig rig({"downloads.larkmoor.org"});
     rig.server.enqueue(test::ScriptedAnswer::respond(200, {}, archive));
     const auto prepared = test::waitForOutcome(prepareManagedApp(
-        release.version, release.url, release.sha256, "org.larkmoor.tonwick",
-        rig.configuration().applyTo(HttpProfile::releaseDownload(allowRedirect)), {}, trust));
+        {release.version, release.url, release.sha256, "org.larkmoor.tonwick"},
+        {rig.configuration().applyTo(HttpProfile::releaseDownload(allowRedirect)), {}, trust}));
     ASSERT_TRUE(prepared.value);
     EXPECT_EQ(rig.server.requests().first().target, release.url.path(QUrl::FullyEncoded).toLatin1());
     const QString unpacked = prepared.value->app.toLocalFile();

@@ -274,9 +274,11 @@ void CatalogueWindow::presentPublishingReview() {
     // Both actions close the sheet first, through confirmPublishing.
     auto* sheet = new PublishingReview(
         library.reports().toList(), library.publishableReports(),
-        [this](TonwickReport report) { state_.showReviewedReport(report); },
-        [this](QString key) { state_.publishReviewedReports(std::move(key)); }, library.publishingKeys(),
-        library.connection(), this);
+        {.openReport = [this](TonwickReport report) { state_.showReviewedReport(report); },
+         .publish = [this](QString key) { state_.publishReviewedReports(std::move(key)); },
+         .keys = library.publishingKeys(),
+         .connection = library.connection()},
+        this);
     connect(&library, &TonwickModel::reportsChanged, sheet, [sheet, &library] {
         sheet->state().setReports(library.reports().toList(), library.publishableReports());
     });

@@ -125,8 +125,8 @@ DiscChooser::DiscChooser(DiscChooserState::Analyze analyze, DiscChooserServices 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(analyze_, &QPushButton::clicked, &state_, &DiscChooserState::analyzeSelection);
 
-    connect(&state_, &DiscChooserState::changed, this, &DiscChooser::update);
-    update();
+    connect(&state_, &DiscChooserState::changed, this, &DiscChooser::refresh);
+    refresh();
 }
 
 QWidget* DiscChooser::makeSearchingPanel() {
@@ -214,7 +214,7 @@ QWidget* DiscChooser::makeDiscPanel() {
     return panel;
 }
 
-void DiscChooser::update() {
+void DiscChooser::refresh() {
     const std::optional<InspectorDiscSource> disc = state_.selectedSource();
     const bool refreshing = state_.refreshing();
     searching_->setVisible(refreshing);

@@ -40,7 +40,7 @@ protected:
 private:
     QWidget* makeSearchingPanel();
     QWidget* makeDiscPanel();
-    void update();
+    void refresh();
     void updateDiscContent(const InspectorDiscSource& disc);
     void updateDiscPicker();
     void updateTracks(const InspectorDiscSource& disc);

@@ -150,11 +150,15 @@ QCoro::Task<> DiscChooserState::runLookup(QPointer<DiscChooserState> self,
     for (const InspectorDiscSource::Track& track : source.tracks)
         numbers.push_back(track.number);
 
+    // Named, not a temporary of the co_await expression, which this compiler may destroy twice.
+    EditionLookupRequest request;
+    request.discID = source.musicBrainzID;
+    request.trackNumbers = std::move(numbers);
+    request.cacheDirectory = services.cacheDirectory;
+    request.userAgent = services.userAgent;
     std::optional<std::vector<AudioCDMetadata>> found;
     try {
-        found = co_await lookUpEditions(source.musicBrainzID, std::move(numbers), services.cacheDirectory,
-                                        services.userAgent, 0, true, {}, lookup->get_token(),
-                                        services.lookupService);
+        found = co_await lookUpEditions(std::move(request), lookup->get_token(), services.lookupService);
     } catch (const std::exception&) {
         // Reported below unless the lookup was cancelled.
     }

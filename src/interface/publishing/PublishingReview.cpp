@@ -134,12 +134,9 @@ QToolButton* segment(const QString& objectName, QWidget* parent) {
 } // namespace
 
 PublishingReview::PublishingReview(QList<TonwickReport> reports, QList<TonwickReport> ready,
-                                   PublishingReviewState::OpenReport openReport,
-                                   PublishingReviewState::Publish publish, PublishingKeyStore keys,
-                                   TonwickConnection connection, QWidget* parent)
+                                   PublishingReviewState::Setup setup, QWidget* parent)
     : QDialog(parent)
-    , state_(std::move(reports), std::move(ready), std::move(openReport), std::move(publish), std::move(keys),
-             std::move(connection)) {
+    , state_(std::move(reports), std::move(ready), std::move(setup)) {
     setWindowTitle(QStringLiteral("Review Reports for Publishing"));
     setWindowModality(Qt::WindowModal);
     auto* stack = new QVBoxLayout(this);
@@ -254,8 +251,8 @@ PublishingReview::PublishingReview(QList<TonwickReport> reports, QList<TonwickRe
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     connect(publish_, &QPushButton::clicked, this, [this] { state_.primaryAction(); });
 
-    connect(&state_, &PublishingReviewState::changed, this, &PublishingReview::update);
-    update();
+    connect(&state_, &PublishingReviewState::changed, this, &PublishingReview::refresh);
+    refresh();
 }
 
 void PublishingReview::showEvent(QShowEvent* event) {
@@ -268,7 +265,7 @@ void PublishingReview::done(int result) {
     QDialog::done(result);
 }
 
-void PublishingReview::update() {
+void PublishingReview::refresh() {
     readySegment_->setText(QStringLiteral("Ready · %1").arg(state_.ready().size()));
     incompleteSegment_->setText(
         QStringLiteral("Missing Measurements · %1").arg(state_.incompleteReports().size()));

@@ -25,8 +25,7 @@ class PublishingReview final : public QDialog {
 
 public:
     PublishingReview(QList<TonwickReport> reports, QList<TonwickReport> ready,
-                     PublishingReviewState::OpenReport openReport, PublishingReviewState::Publish publish,
-                     PublishingKeyStore keys, TonwickConnection connection, QWidget* parent = nullptr);
+                     PublishingReviewState::Setup setup, QWidget* parent = nullptr);
 
     PublishingReviewState& state() { return state_; }
 
@@ -35,7 +34,7 @@ protected:
     void done(int result) override;
 
 private:
-    void update();
+    void refresh();
     void fillList();
 
     PublishingReviewState state_;

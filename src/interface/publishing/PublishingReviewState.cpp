@@ -13,15 +13,14 @@
 namespace tonwick {
 
 PublishingReviewState::PublishingReviewState(QList<TonwickReport> reports, QList<TonwickReport> ready,
-                                             OpenReport openReport, Publish publish, PublishingKeyStore keys,
-                                             TonwickConnection connection, QObject* parent)
+                                             Setup setup, QObject* parent)
     : QObject(parent)
     , reports_(std::move(reports))
     , ready_(std::move(ready))
-    , openReport_(std::move(openReport))
-    , publish_(std::move(publish))
-    , keys_(std::move(keys))
-    , connection_(std::move(connection)) {}
+    , openReport_(std::move(setup.openReport))
+    , publish_(std::move(setup.publish))
+    , keys_(std::move(setup.keys))
+    , connection_(std::move(setup.connection)) {}
 
 PublishingReviewState::~PublishingReviewState() {
     search_.request_stop();

@@ -30,10 +30,17 @@ public:
     // Closes the sheet and starts publishing the ready reports with the key.
     using Publish = std::function<void(QString)>;
 
-    // reports: the whole library; ready: the reports publishing will send. The key store and the
-    // connection serve the key search and the check of a typed key.
-    PublishingReviewState(QList<TonwickReport> reports, QList<TonwickReport> ready, OpenReport openReport,
-                          Publish publish, PublishingKeyStore keys, TonwickConnection connection,
+    // What the sheet acts with. The key store and the connection serve the key search and the check of a
+    // typed key.
+    struct Setup {
+        OpenReport openReport;
+        Publish publish;
+        PublishingKeyStore keys;
+        TonwickConnection connection;
+    };
+
+    // reports: the whole library; ready: the reports publishing will send.
+    PublishingReviewState(QList<TonwickReport> reports, QList<TonwickReport> ready, Setup setup,
                           QObject* parent = nullptr);
     // Cancels the key search and a running check; neither changes anything afterwards.
     ~PublishingReviewState() override;

@@ -115,12 +115,12 @@ ConnectionSettings::ConnectionSettings(TonwickModel& model, QWidget* parent)
     QObject::connect(connect_, &QPushButton::clicked, &state_, &ConnectionSettingsState::submitKey);
     // The toggle shows the model's switch only: a click asks the state and leaves the position to it.
     QObject::connect(automatic_, &QCheckBox::clicked, this, [this](bool wanted) {
-        update();
+        refresh();
         state_.setAutomaticPublishing(wanted);
     });
     QObject::connect(disconnect_, &QPushButton::clicked, &state_, &ConnectionSettingsState::disconnectKey);
-    QObject::connect(&state_, &ConnectionSettingsState::changed, this, &ConnectionSettings::update);
-    update();
+    QObject::connect(&state_, &ConnectionSettingsState::changed, this, &ConnectionSettings::refresh);
+    refresh();
 }
 
 void ConnectionSettings::showEvent(QShowEvent* event) {
@@ -133,7 +133,7 @@ void ConnectionSettings::hideEvent(QHideEvent* event) {
     state_.disappear();
 }
 
-void ConnectionSettings::update() {
+void ConnectionSettings::refresh() {
     const bool known = state_.keyKnown();
     const bool working = state_.working();
     knownRow_->setVisible(known);

@@ -29,7 +29,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void update();
+    void refresh();
 
     ConnectionSettingsState state_;
     QWidget* knownRow_;

@@ -6,13 +6,20 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
 
-namespace tonwick::detail {
+namespace tonwick {
+
+namespace detail {
+
+// Counted from the suspension to the start of the resumption.
+inline std::atomic<std::size_t> awaitingWork{0};
 
 template <typename T> struct WorkOutcome {
     std::optional<T> value;
@@ -65,11 +72,17 @@ public:
     void await_suspend(std::coroutine_handle<> awaiting) {
         state_->resumeContext = std::make_unique<QObject>();
         QObject* context = state_->resumeContext.get();
+        ++awaitingWork;
         state_->launch([state = state_, context, awaiting] {
             auto run = [&state] { return state->runWork(); };
             state->outcome.capture(run);
             QMetaObject::invokeMethod(
-                context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+                context,
+                [awaiting] {
+                    --awaitingWork;
+                    awaiting.resume();
+                },
+                Qt::QueuedConnection);
         });
     }
 
@@ -84,4 +97,13 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace tonwick::detail
+} // namespace detail
+
+// How many coroutines are suspended on blocking work whose resumption has not run yet. A coroutine whose
+// owner has gone still ends only once its resumption runs on a later turn of the event loop; tests turn it
+// until none is left, so that no suspended frame outlives the test.
+inline std::size_t coroutinesAwaitingWork() {
+    return detail::awaitingWork.load();
+}
+
+} // namespace tonwick

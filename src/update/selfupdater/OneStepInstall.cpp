@@ -118,35 +118,36 @@ struct Unpacking {
 
 } // namespace
 
-QCoro::Task<> install(QString version, QUrl downloadURL, std::optional<QString> sha256, HttpProfile session,
-                      QString teamID, QString temporaryName, std::optional<QUrl> reopening, SealTrust trust,
-                      InstalledApp installed, std::stop_token token) {
+QCoro::Task<> install(OneStepUpdate update, HttpProfile session, SealTrust trust, InstalledApp installed,
+                      std::stop_token token) {
     const QByteArray installedBundle = localPathBytes(installed.bundle);
     checkOneStepLocation(installedBundle);
-    if (!isTrustedReleaseURL(downloadURL))
+    if (!isTrustedReleaseURL(update.downloadURL))
         throw QorvelManagedInstallError(QorvelManagedInstallError::invalidRelease);
     // The bundle must carry the running application's identifier, which therefore must exist.
     if (!installed.bundleID)
         throw QorvelSelfUpdaterError(QorvelSelfUpdaterError::badSignature);
     QList<QByteArray> arguments;
-    if (reopening) {
-        const QByteArray document = localPathBytes(*reopening);
-        if (!reopening->isLocalFile() || !document.startsWith('/'))
+    if (update.reopening) {
+        const QByteArray document = localPathBytes(*update.reopening);
+        if (!update.reopening->isLocalFile() || !document.startsWith('/'))
             throw std::invalid_argument("the document to reopen must be a local file");
         arguments.append(document);
     }
 
-    WorkFolder folder = WorkFolder::replace(temporaryName, installed.processID);
-    co_await downloadRelease(downloadURL, childPath(folder.path(), "update.zip"), std::move(session), {},
-                             token);
+    WorkFolder folder = WorkFolder::replace(update.temporaryName, installed.processID);
+    co_await downloadRelease(update.downloadURL, childPath(folder.path(), "update.zip"), std::move(session),
+                             {}, token);
     // Named, not a temporary of the co_await expression, which this compiler may destroy twice.
-    Unpacking unpacking{folder.path(), version, sha256, teamID, *installed.bundleID, std::move(trust), token};
+    Unpacking unpacking{folder.path(),       update.version,   update.sha256, update.teamID,
+                        *installed.bundleID, std::move(trust), token};
     const QByteArray bundle = co_await runDetached(std::move(unpacking));
 
     arguments.prepend(installedBundle);
     arguments.prepend(bundle);
     const QString script =
-        swapScript(installed.processID, relaunchLine(reopening, true), SwapFolder::workFolder);
+        swapScript(installed.processID, relaunchLine(update.reopening, RelaunchActivation::activate),
+                   SwapFolder::workFolder);
     copyTree(installed.exchangeHelper, childPath(folder.path(), exchangeHelperName));
     startDetachedScript(folder.path() + ".sh", script, arguments);
     folder.keep();

@@ -16,6 +16,18 @@
 
 namespace tonwick::QorvelSelfUpdater {
 
+// The release a one-step install fetches and where it works.
+struct OneStepUpdate {
+    QString version;
+    QUrl downloadURL;
+    // Absent or empty: the seal alone vouches for the archive.
+    std::optional<QString> sha256;
+    QString teamID;
+    QString temporaryName;
+    // The document the relaunched application opens.
+    std::optional<QUrl> reopening;
+};
+
 // In this order:
 // - the installed bundle's location (checkOneStepLocation: QorvelSelfUpdaterError::readOnlyLocation) and a
 //   trusted download address (QorvelManagedInstallError::invalidRelease);
@@ -29,9 +41,7 @@ namespace tonwick::QorvelSelfUpdater {
 //   the path of `reopening` as "$3", which relaunches the application with it.
 // Everything made is removed on any failure; transport, file-system, launch and cancellation errors pass
 // through.
-QCoro::Task<> install(QString version, QUrl downloadURL, std::optional<QString> sha256, HttpProfile session,
-                      QString teamID, QString temporaryName, std::optional<QUrl> reopening,
-                      SealTrust trust = SealTrust::builtIn(),
+QCoro::Task<> install(OneStepUpdate update, HttpProfile session, SealTrust trust = SealTrust::builtIn(),
                       InstalledApp installed = InstalledApp::running(), std::stop_token token = {});
 
 } // namespace tonwick::QorvelSelfUpdater

@@ -90,16 +90,15 @@ bool allowRedirect(const QUrl& target) {
     return isTrustedReleaseURL(target);
 }
 
-QCoro::Task<QorvelPreparedApp> prepareManagedApp(QString version, QUrl downloadURL, QString sha256,
-                                                 QString bundleID, HttpProfile session,
-                                                 std::function<void(double fraction)> progress,
-                                                 SealTrust trust, std::stop_token token) {
-    if (!isTrustedReleaseURL(downloadURL) || !isWellFormedSHA256(sha256))
+QCoro::Task<QorvelPreparedApp> prepareManagedApp(ManagedAppRelease release, PreparationSetup setup,
+                                                 std::stop_token token) {
+    if (!isTrustedReleaseURL(release.downloadURL) || !isWellFormedSHA256(release.sha256))
         throw QorvelManagedInstallError(QorvelManagedInstallError::invalidRelease);
     UpdateFolder folder = UpdateFolder::create();
-    co_await downloadRelease(downloadURL, childPath(folder.path(), "release.zip"), std::move(session),
-                             std::move(progress), token);
-    Unpacking unpacking{folder.path(), version, sha256, bundleID, std::move(trust), token};
+    co_await downloadRelease(release.downloadURL, childPath(folder.path(), "release.zip"),
+                             std::move(setup.session), std::move(setup.progress), token);
+    Unpacking unpacking{folder.path(),    release.version,        release.sha256,
+                        release.bundleID, std::move(setup.trust), token};
     QorvelPreparedApp prepared = co_await runDetached(std::move(unpacking));
     folder.keep();
     co_return prepared;

@@ -19,6 +19,21 @@ namespace tonwick::QorvelSelfUpdater {
 // Every redirect hop of a download is followed only to a trusted release URL.
 bool allowRedirect(const QUrl& target);
 
+// The release an update is prepared from, and the bundle identifier it must carry.
+struct ManagedAppRelease {
+    QString version;
+    QUrl downloadURL;
+    QString sha256;
+    QString bundleID;
+};
+
+// How a preparation downloads and what it trusts.
+struct PreparationSetup {
+    HttpProfile session = HttpProfile::releaseDownload(allowRedirect);
+    std::function<void(double fraction)> progress;
+    SealTrust trust = SealTrust::builtIn();
+};
+
 // Downloads, checks and unpacks the release, in this order: trusted address and well-formed checksum
 // (QorvelManagedInstallError::invalidRelease, before any folder is made); the update folder; the download
 // with `session`, whose redirect rule becomes allowRedirect on at most 5 hops; a 200 answer from a trusted
@@ -28,10 +43,7 @@ bool allowRedirect(const QUrl& target);
 // (badSignature); the bundle identifier and version (wrongApp); the minimum system (unsupportedSystem).
 // Transport, file-system and cancellation errors propagate unchanged. On any failure the update folder is
 // gone before the error leaves. `progress` gets the fraction downloaded when the length is known.
-QCoro::Task<QorvelPreparedApp>
-prepareManagedApp(QString version, QUrl downloadURL, QString sha256, QString bundleID,
-                  HttpProfile session = HttpProfile::releaseDownload(allowRedirect),
-                  std::function<void(double fraction)> progress = {}, SealTrust trust = SealTrust::builtIn(),
-                  std::stop_token token = {});
+QCoro::Task<QorvelPreparedApp> prepareManagedApp(ManagedAppRelease release, PreparationSetup setup = {},
+                                                 std::stop_token token = {});
 
 } // namespace tonwick::QorvelSelfUpdater

@@ -26,7 +26,7 @@ InstalledApp InstalledApp::running() {
             bundle.rootPath() + "/Contents/Helpers/" + exchangeHelperName};
 }
 
-void scheduleSelfUpdate(const QorvelPreparedApp& update, bool relaunch, bool activateOnRelaunch,
+void scheduleSelfUpdate(const QorvelPreparedApp& update, AfterSwap afterSwap, RelaunchActivation activation,
                         const std::function<bool()>& shouldSchedule, const SealTrust& trust,
                         const InstalledApp& installed) {
     checkUpdateFolderLayout(update);
@@ -43,8 +43,9 @@ void scheduleSelfUpdate(const QorvelPreparedApp& update, bool relaunch, bool act
 
     const QByteArray scriptName = lastComponent(localPathBytes(update.directory)) + '-' +
                                   QByteArray::number(installed.processID) + ".sh";
-    const QString text = swapScript(installed.processID,
-                                    relaunch ? relaunchLine(std::nullopt, activateOnRelaunch) : QString());
+    const QString text =
+        swapScript(installed.processID,
+                   afterSwap == AfterSwap::relaunch ? relaunchLine(std::nullopt, activation) : QString());
     copyTree(installed.exchangeHelper, childPath(localPathBytes(update.directory), exchangeHelperName));
     startDetachedScript(childPath(UpdateFolder::location(), scriptName), text,
                         {localPathBytes(update.app), bundle});

@@ -5,6 +5,7 @@
 
 #include "update/selfupdater/QorvelPreparedApp.h"
 #include "update/selfupdater/SealTrust.h"
+#include "update/selfupdater/SwapScript.h"
 
 #include <QString>
 #include <QUrl>
@@ -13,6 +14,9 @@
 #include <optional>
 
 namespace tonwick::QorvelSelfUpdater {
+
+// Whether the swap script starts the application again when it is done.
+enum class AfterSwap { relaunch, quit };
 
 // The copy of the application that an update replaces, and the process the swap script waits for.
 struct InstalledApp {
@@ -34,10 +38,11 @@ struct InstalledApp {
 // - shouldSchedule() (false: CancellationError).
 // Then copies the installed copy's exchange program into the update folder, writes the swap script
 // "<update folder name>-<process id>.sh" into the temporary folder and starts it
-// with the prepared bundle as "$1" and the installed bundle as "$2"; with `relaunch`, the script starts the
-// application again when it is done. An update that does not lie in its update folder throws
-// std::invalid_argument; copy, write and launch failures pass through (see startDetachedScript).
-void scheduleSelfUpdate(const QorvelPreparedApp& update, bool relaunch, bool activateOnRelaunch,
+// with the prepared bundle as "$1" and the installed bundle as "$2"; with AfterSwap::relaunch, the script
+// starts the application again when it is done, with `activation`. An update that does not lie in its update
+// folder throws std::invalid_argument; copy, write and launch failures pass through (see
+// startDetachedScript).
+void scheduleSelfUpdate(const QorvelPreparedApp& update, AfterSwap afterSwap, RelaunchActivation activation,
                         const std::function<bool()>& shouldSchedule,
                         const SealTrust& trust = SealTrust::builtIn(),
                         const InstalledApp& installed = InstalledApp::running());

@@ -25,8 +25,8 @@ esac
 
 } // namespace
 
-QString relaunchLine(const std::optional<QUrl>& document, bool activate) {
-    (void)activate;
+QString relaunchLine(const std::optional<QUrl>& document, RelaunchActivation activation) {
+    (void)activation;
     QString line = R"sh(/usr/bin/setsid -f -- "$2/Contents/MacOS/Tonwick")sh";
     if (document)
         line += R"sh( "$3")sh";

@@ -40,10 +40,13 @@ if [ -d "$2" ] && [ ! -e "$2.bak" ] && [ ! -L "$2.bak" ]; then
 fi
 trap - TERM HUP INT)sh";
 
+// Whether a relaunched application comes to the front or starts behind the windows in front.
+enum class RelaunchActivation { activate, background };
+
 // The line that starts the application of the bundle "$2" in a session of its own, with the absolute
 // path of `document` ("$3") as its argument when one is given. Linux has no way to start a program behind
-// the windows in front, so `activate` leaves the line as it is.
-QString relaunchLine(const std::optional<QUrl>& document, bool activate);
+// the windows in front, so the activation leaves the line as it is.
+QString relaunchLine(const std::optional<QUrl>& document, RelaunchActivation activation);
 
 // The folder two levels above "$1" that the script deletes when it is done, if its name is that of such a
 // folder and it is no link: a prepared update's "qorvel-apps-" + UUID, or the one-step install's work folder,

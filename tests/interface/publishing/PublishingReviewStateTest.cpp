@@ -23,8 +23,12 @@ protected:
     // The sheet's state over the reports, with the ready ones as the model would give them.
     PublishingReviewState& open(QList<TonwickReport> reports, QList<TonwickReport> ready) {
         state = std::make_unique<PublishingReviewState>(
-            std::move(reports), std::move(ready), [this](TonwickReport report) { opened.push_back(report); },
-            [this](QString key) { published.push_back(key); }, services.keys(), services.connection());
+            std::move(reports), std::move(ready),
+            PublishingReviewState::Setup{
+                .openReport = [this](TonwickReport report) { opened.push_back(report); },
+                .publish = [this](QString key) { published.push_back(key); },
+                .keys = services.keys(),
+                .connection = services.connection()});
         state->loadSavedKey();
         return *state;
     }

@@ -29,8 +29,12 @@ class PublishingReviewTest : public ::testing::Test {
 protected:
     void open(QList<TonwickReport> reports, QList<TonwickReport> ready) {
         sheet = std::make_unique<PublishingReview>(
-            std::move(reports), std::move(ready), [this](TonwickReport report) { opened.push_back(report); },
-            [this](QString key) { published.push_back(key); }, services.keys(), services.connection());
+            std::move(reports), std::move(ready),
+            PublishingReviewState::Setup{
+                .openReport = [this](TonwickReport report) { opened.push_back(report); },
+                .publish = [this](QString key) { published.push_back(key); },
+                .keys = services.keys(),
+                .connection = services.connection()});
         sheet->show();
         ASSERT_TRUE(
             settles([&] { return !sheet->state().checkingKey() || sheet->state().ready().isEmpty(); }));

@@ -69,9 +69,9 @@ public:
             co_return true;
         };
         const auto outcome = test::waitForOutcome(finished(QorvelSelfUpdater::install(
-            "2.0", url, std::move(sha256),
-            rig.configuration().applyTo(HttpProfile::releaseDownload(allowRedirect)), teamID, temporaryName,
-            std::move(reopening), sealKey.trust, running)));
+            {"2.0", url, std::move(sha256), teamID, temporaryName, std::move(reopening)},
+            rig.configuration().applyTo(HttpProfile::releaseDownload(allowRedirect)), sealKey.trust,
+            running)));
         return test::thrownBy([&] {
             if (outcome.error)
                 std::rethrow_exception(outcome.error);

@@ -69,9 +69,10 @@ protected:
                                                  std::function<void(double)> progress = {},
                                                  std::stop_token token = {}) {
         return test::waitForOutcome(
-            prepareManagedApp("2.0", url, QString::fromLatin1(checksum), bundleID,
-                              rig.configuration().applyTo(HttpProfile::releaseDownload(allowRedirect)),
-                              std::move(progress), sealKey.trust, token));
+            prepareManagedApp({"2.0", url, QString::fromLatin1(checksum), bundleID},
+                              {rig.configuration().applyTo(HttpProfile::releaseDownload(allowRedirect)),
+                               std::move(progress), sealKey.trust},
+                              token));
     }
 
     // Serves the archive once and prepares it.

@@ -59,7 +59,8 @@ struct Scheduling {
     void schedule(qint64 processID) {
         installed.processID = processID;
         scheduleSelfUpdate(
-            update, true, true, [this] { return scheduleNow; }, trust, installed);
+            update, AfterSwap::relaunch, RelaunchActivation::activate, [this] { return scheduleNow; }, trust,
+            installed);
     }
 
     QString updateFolder() const { return QFile::decodeName(localPathBytes(update.directory)); }

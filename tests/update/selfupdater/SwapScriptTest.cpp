@@ -87,7 +87,7 @@ class SwapScriptHostileName : public SwapScript, public ::testing::WithParamInte
 TEST_P(SwapScriptHostileName, SwapsTheBundleRelaunchesTheNewVersionAndRunsNothingOfTheName) {
     const QString name = GetParam().name;
     const Swap swap = makeSwap(area_ + "/" + name, name + ".app");
-    ASSERT_TRUE(swap.run(relaunchLine(std::nullopt, true)));
+    ASSERT_TRUE(swap.run(relaunchLine(std::nullopt, RelaunchActivation::activate)));
 
     EXPECT_EQ(awaitRelaunchRecord(swap.installed), QStringList{"2.0"});
     EXPECT_EQ(bundleVersion(swap.installed), "2.0");
@@ -181,7 +181,7 @@ TEST_P(SwapScriptFailure, KeepsOrRestoresTheInstalledCopyAndRelaunchesIt) {
         test::writeRecordingBundle(backup, "org.larkmoor.tonwick.backup", "0.9");
         break;
     }
-    swap.writeScript(relaunchLine(std::nullopt, true));
+    swap.writeScript(relaunchLine(std::nullopt, RelaunchActivation::activate));
     giveTo(area_, nobody, keptByRoot);
     ASSERT_TRUE(
         swap.runScript({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}));

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
                                    QString::fromUtf8(argv[4]), QString::fromUtf8(argv[5])};
     try {
         QorvelSelfUpdater::scheduleSelfUpdate(
-            update, true, true, [] { return true; }, QorvelSelfUpdater::SealTrust::parse(argv[1]));
+            update, QorvelSelfUpdater::AfterSwap::relaunch, QorvelSelfUpdater::RelaunchActivation::activate,
+            [] { return true; }, QorvelSelfUpdater::SealTrust::parse(argv[1]));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
