@@ -123,6 +123,24 @@ std::vector<qsizetype> earlierPositions(const ReportList& now, const ReportList&
     return positions;
 }
 
+// Reading the texts of a report waits for memory twice, for the report and then for its texts: the loop asks
+// for a report some steps ahead and for the texts of one whose report has arrived meanwhile, so that several
+// reads are under way at once.
+void prefetchSearchFields(const ReportList& reports, std::size_t i, std::size_t end) {
+    constexpr std::size_t textsAhead = 8;
+    constexpr std::size_t reportAhead = 2 * textsAhead;
+    if (i + reportAhead < end)
+        __builtin_prefetch(&reports[static_cast<qsizetype>(i + reportAhead)]);
+    if (i + textsAhead < end) {
+        const TonwickReport& next = reports[static_cast<qsizetype>(i + textsAhead)];
+        __builtin_prefetch(next.metadata.title.constData());
+        __builtin_prefetch(next.metadata.artist.constData());
+        __builtin_prefetch(next.metadata.album.constData());
+        if (next.albumArtist)
+            __builtin_prefetch(next.albumArtist->constData());
+    }
+}
+
 } // namespace
 
 std::array<QStringView, 5> searchFields(const TonwickReport& report) {
@@ -283,6 +301,7 @@ void ReportListIndex::makeSearchTexts(const ReportListIndex* previous,
                             Folded& folded = ranges[range];
                             folded.ends.reserve(end - begin);
                             for (std::size_t i = begin; i < end; ++i) {
+                                prefetchSearchFields(reports(), i, end);
                                 const TonwickReport& report = reports()[static_cast<qsizetype>(i)];
                                 const qsizetype j = previous ? earlier[i] : -1;
                                 if (j >= 0 && sameSearchFields(report, previous->reports()[j])) {

@@ -58,7 +58,8 @@ public:
     const TrackKeyColumn& column(TrackSortKey key, const std::vector<qsizetype>& rows);
 
     // The folded search text of each report: title, artist, album, album artist (or artist) and codec, each
-    // folded for containment, joined by line breaks, which no search term holds.
+    // folded for containment, joined by line breaks, which no search term holds. The first call makes them
+    // all; later calls only read, and may come from several threads at once.
     QStringView searchText(qsizetype report);
 
     const std::vector<ReportAlbum::ID>& albumIDs();
