@@ -173,7 +173,9 @@ CatalogueWindow& window() {
     return *library().window;
 }
 
-// Start to a populated table, then quit: the window closed, the window and the model freed.
+// Start to a populated table, then quit: the window closed, the window and the model freed. The library's
+// reports are released on a queue of their own, which neither the quit nor the process's exit waits for; the
+// next load may overlap that release.
 void BM_LoadAndQuit(benchmark::State& run) {
     double quitMilliseconds = 0;
     for (auto _ : run) {

@@ -1,9 +1,20 @@
 #include "reports/ReportList.h"
 
+#include "platform/work/WorkQueue.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace tonwick {
+namespace {
+
+// Deliberately leaked, as the other process-wide queues: whatever it still holds at exit stays reachable.
+WorkQueue& releaseQueue() {
+    static WorkQueue* queue = new WorkQueue("com.qorvel.report-release");
+    return *queue;
+}
+
+} // namespace
 
 ReportList::ReportList(QList<TonwickReport> reports) {
     reserve(reports.size());
@@ -15,6 +26,17 @@ ReportList::ReportList(std::initializer_list<TonwickReport> reports) {
     reserve(static_cast<qsizetype>(reports.size()));
     for (const TonwickReport& report : reports)
         append(report);
+}
+
+ReportList::~ReportList() {
+    // The last list to hold a library's reports frees a few dozen heap blocks per report, spread over the
+    // heap: half a second at a few hundred thousand reports, and the old list of each change releases as many
+    // shared reports. A large list is released on a thread of its own, so that neither a change nor a quit
+    // waits for it; it holds no state of the caller.
+    constexpr qsizetype largeList = 16384;
+    if (items_.size() < largeList || !items_.isDetached())
+        return;
+    releaseQueue().submit([items = std::move(items_)]() mutable { items = {}; });
 }
 
 void ReportList::reserve(qsizetype size) {

@@ -72,6 +72,12 @@ public:
     using size_type = qsizetype;
 
     ReportList() = default;
+    ReportList(const ReportList&) = default;
+    ReportList(ReportList&&) noexcept = default;
+    ReportList& operator=(const ReportList&) = default;
+    ReportList& operator=(ReportList&&) noexcept = default;
+    // A large list is released on a thread of its own.
+    ~ReportList();
     ReportList(QList<TonwickReport> reports);
     ReportList(std::initializer_list<TonwickReport> reports);
 

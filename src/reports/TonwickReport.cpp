@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tonwick {
 namespace {
@@ -16,6 +17,21 @@ bool equivalent(const std::optional<QString>& a, const std::optional<QString>& b
     if (!a || !b)
         return !a && !b;
     return canonicallyEquivalent(*a, *b);
+}
+
+// Codecs and bit depths take a handful of values over a whole library: each thread that decodes reports
+// hands out one shared text per value it has seen, so that a library holds a few of them, not one per report.
+void shareRepeatedText(QString& text) {
+    constexpr qsizetype mostValues = 16;
+    thread_local QList<QString> seen;
+    for (const QString& value : std::as_const(seen)) {
+        if (value == text) {
+            text = value;
+            return;
+        }
+    }
+    if (seen.size() < mostValues)
+        seen.append(text);
 }
 
 QString channelsText(int channels) {
@@ -71,6 +87,12 @@ TonwickReport TonwickReport::fromJson(const json::Json& value) {
     report.id = json::read<QString>(value, "id");
     report.source = json::read<PublishedInspection::Source>(value, "source");
     report.measurement = json::read<AudioAuthenticity>(value, "measurement");
+    shareRepeatedText(report.measurement.codec);
+    if (report.measurement.bitDepth)
+        shareRepeatedText(*report.measurement.bitDepth);
+    // A local file's fingerprint is its identity.
+    if (report.measurement.fingerprint == report.id)
+        report.measurement.fingerprint = report.id;
     report.metadata = json::read<PublishedInspection::Metadata>(value, "metadata");
     report.duration = json::read<double>(value, "duration");
     report.originalFile = json::readOptional<QUrl>(value, "originalFile");

@@ -106,10 +106,16 @@ CatalogueWindow::CatalogueWindow(TonwickModel& model, QWidget* parent)
     });
     for (auto signal : {&TonwickModel::loadingChanged, &TonwickModel::progressChanged})
         connect(&model, signal, this, [this] {
-            // Progress changes many times per item; only a change of the busy state concerns the frame.
+            // Progress changes many times per item; only a change of the busy state concerns the frame. The
+            // content depends on the reports, not on the busy state: it is derived again only when the
+            // catalogue comes into view.
             if (busy_ != state_.model().isBusy() || mainArea() == MainArea::loading) {
+                const QWidget* shown = pages_->currentWidget();
                 refreshFrame();
-                refreshContent();
+                if (pages_->currentWidget() != shown)
+                    refreshContent();
+                else
+                    panes_->refreshBusy();
             }
         });
     connect(&state_, &CatalogueWindowState::queryChanged, this, [this] {

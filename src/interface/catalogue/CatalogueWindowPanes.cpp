@@ -177,6 +177,11 @@ void CatalogueWindowPanes::refreshSelection() {
     refreshDetail();
 }
 
+void CatalogueWindowPanes::refreshBusy() {
+    tracks_->refreshOverlay();
+    albums_->refreshOverlay();
+}
+
 void CatalogueWindowPanes::refreshListHeader() {
     sourcePicker_->button(static_cast<int>(state_.source()))->setChecked(true);
     viewPicker_->button(static_cast<int>(state_.catalogueView()))->setChecked(true);

@@ -32,6 +32,8 @@ public:
     void refresh();
     // Follows a change of the model's selection without recomputing the rows.
     void refreshSelection();
+    // Follows a change of the model's busy state, which the content does not depend on.
+    void refreshBusy();
 
     const CatalogueContent& content() const { return content_; }
 

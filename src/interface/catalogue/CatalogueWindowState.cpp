@@ -2,11 +2,13 @@
 
 #include "platform/Assign.h"
 #include "platform/text/TextOrder.h"
+#include "platform/work/ParallelRanges.h"
 
 #include <QSet>
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tonwick {
 
@@ -140,8 +142,13 @@ ReportListIndex& CatalogueWindowState::index() const {
 
 std::vector<qsizetype> CatalogueWindowState::reportsInSource() const {
     const ReportList& reports = index().reports();
-    std::vector<qsizetype> kept;
-    kept.reserve(static_cast<size_t>(reports.size()));
+    std::vector<qsizetype> kept(static_cast<size_t>(reports.size()));
+    // All reports keeps every one: their places, without reading the reports spread over the heap.
+    if (source_ == ReportSource::all) {
+        std::iota(kept.begin(), kept.end(), qsizetype(0));
+        return kept;
+    }
+    kept.clear();
     for (qsizetype i = 0; i < reports.size(); ++i)
         if (sourceKeeps(source_, reports[i]))
             kept.push_back(i);
@@ -157,13 +164,25 @@ std::vector<qsizetype> CatalogueWindowState::matchingReports(const std::vector<q
     for (const QString& term : terms)
         folded.emplace_back(foldForContainment(term));
     ReportListIndex& reports = index();
-    std::vector<qsizetype> matching;
-    for (qsizetype index : indices) {
-        const QStringView text = reports.searchText(index);
-        if (std::all_of(folded.begin(), folded.end(),
-                        [text](const QStringMatcher& term) { return term.indexIn(text) >= 0; }))
-            matching.push_back(index);
-    }
+    if (indices.empty())
+        return {};
+    // The search texts are made by the first call; later calls only read them, so ranges of the indices are
+    // searched at once and their matches joined in order.
+    reports.searchText(indices.front());
+    constexpr std::size_t leastReportsPerRange = 16384;
+    std::vector<std::vector<qsizetype>> ranges(parallelRangeCount(indices.size(), leastReportsPerRange));
+    runInParallelRanges(
+        indices.size(), leastReportsPerRange, [&](std::size_t range, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const QStringView text = reports.searchText(indices[i]);
+                if (std::all_of(folded.begin(), folded.end(),
+                                [text](const QStringMatcher& term) { return term.indexIn(text) >= 0; }))
+                    ranges[range].push_back(indices[i]);
+            }
+        });
+    std::vector<qsizetype> matching = std::move(ranges.front());
+    for (std::size_t range = 1; range < ranges.size(); ++range)
+        matching.insert(matching.end(), ranges[range].begin(), ranges[range].end());
     return matching;
 }
 

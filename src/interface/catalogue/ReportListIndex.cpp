@@ -123,6 +123,24 @@ std::vector<qsizetype> earlierPositions(const ReportList& now, const ReportList&
     return positions;
 }
 
+// Reading the texts of a report waits for memory twice, for the report and then for its texts: the loop asks
+// for a report some steps ahead and for the texts of one whose report has arrived meanwhile, so that several
+// reads are under way at once.
+void prefetchSearchFields(const ReportList& reports, std::size_t i, std::size_t end) {
+    constexpr std::size_t textsAhead = 8;
+    constexpr std::size_t reportAhead = 2 * textsAhead;
+    if (i + reportAhead < end)
+        __builtin_prefetch(&reports[static_cast<qsizetype>(i + reportAhead)]);
+    if (i + textsAhead < end) {
+        const TonwickReport& next = reports[static_cast<qsizetype>(i + textsAhead)];
+        __builtin_prefetch(next.metadata.title.constData());
+        __builtin_prefetch(next.metadata.artist.constData());
+        __builtin_prefetch(next.metadata.album.constData());
+        if (next.albumArtist)
+            __builtin_prefetch(next.albumArtist->constData());
+    }
+}
+
 } // namespace
 
 std::array<QStringView, 5> searchFields(const TonwickReport& report) {
@@ -162,7 +180,7 @@ void ReportListIndex::carryOver(ReportListIndex& previous) {
     });
     const bool keysStillValid = textColumns && previous.textLocale_ == QLocale();
     if (reports().isEmpty() || previous.reports().isEmpty() ||
-        (previous.searchEnds_.empty() && !previous.albumIDs_ && !keysStillValid))
+        (previous.searchRanges_.empty() && !previous.albumIDs_ && !keysStillValid))
         return;
     const std::vector<qsizetype> earlier = earlierPositions(reports(), previous.reports());
     const auto earlierReport = [&](qsizetype i) -> const TonwickReport* {
@@ -170,7 +188,7 @@ void ReportListIndex::carryOver(ReportListIndex& previous) {
         return j < 0 ? nullptr : &previous.reports()[j];
     };
 
-    if (!previous.searchEnds_.empty())
+    if (!previous.searchRanges_.empty())
         makeSearchTexts(&previous, earlier);
 
     if (previous.albumIDs_) {
@@ -256,33 +274,35 @@ const TrackKeyColumn& ReportListIndex::column(TrackSortKey key, const std::vecto
 }
 
 QStringView ReportListIndex::searchText(qsizetype report) {
-    if (searchEnds_.empty())
+    if (searchRanges_.empty())
         makeSearchTexts(nullptr, {});
     return madeSearchText(report);
 }
 
 QStringView ReportListIndex::madeSearchText(qsizetype report) const {
     const auto i = static_cast<std::size_t>(report);
-    const qsizetype start = i == 0 ? 0 : searchEnds_[i - 1] + 1;
-    return QStringView(searchTexts_).sliced(start, searchEnds_[i] - start);
+    auto range = searchRanges_.rbegin();
+    while (range->first > i)
+        ++range;
+    const std::size_t j = i - range->first;
+    const qsizetype start = j == 0 ? 0 : range->ends[j - 1] + 1;
+    return QStringView(range->texts).sliced(start, range->ends[j] - start);
 }
 
 void ReportListIndex::makeSearchTexts(const ReportListIndex* previous,
                                       const std::vector<qsizetype>& earlier) {
     // Folding reads five texts of every report, spread over the heap: ranges of the list are folded at once,
-    // each into a text of its own, and joined in order.
+    // each into a text of its own, kept as it is.
     constexpr std::size_t leastReportsPerRange = 4096;
     const auto count = static_cast<std::size_t>(reports().size());
-    struct Folded {
-        QString texts;
-        std::vector<qsizetype> ends;
-    };
-    std::vector<Folded> ranges(parallelRangeCount(count, leastReportsPerRange));
+    std::vector<SearchRange> ranges(parallelRangeCount(count, leastReportsPerRange));
     runInParallelRanges(count, leastReportsPerRange,
                         [&](std::size_t range, std::size_t begin, std::size_t end) {
-                            Folded& folded = ranges[range];
+                            SearchRange& folded = ranges[range];
+                            folded.first = begin;
                             folded.ends.reserve(end - begin);
                             for (std::size_t i = begin; i < end; ++i) {
+                                prefetchSearchFields(reports(), i, end);
                                 const TonwickReport& report = reports()[static_cast<qsizetype>(i)];
                                 const qsizetype j = previous ? earlier[i] : -1;
                                 if (j >= 0 && sameSearchFields(report, previous->reports()[j])) {
@@ -300,17 +320,7 @@ void ReportListIndex::makeSearchTexts(const ReportListIndex* previous,
                                 folded.texts += u'\n';
                             }
                         });
-    qsizetype length = 0;
-    for (const Folded& folded : ranges)
-        length += folded.texts.size();
-    searchTexts_.reserve(length);
-    searchEnds_.reserve(count);
-    for (const Folded& folded : ranges) {
-        const qsizetype offset = searchTexts_.size();
-        searchTexts_ += folded.texts;
-        for (const qsizetype end : folded.ends)
-            searchEnds_.push_back(offset + end);
-    }
+    searchRanges_ = std::move(ranges);
 }
 
 void ReportListIndex::carryAlbumsOver(ReportListIndex& previous, const std::vector<qsizetype>& earlier) {

@@ -58,7 +58,8 @@ public:
     const TrackKeyColumn& column(TrackSortKey key, const std::vector<qsizetype>& rows);
 
     // The folded search text of each report: title, artist, album, album artist (or artist) and codec, each
-    // folded for containment, joined by line breaks, which no search term holds.
+    // folded for containment, joined by line breaks, which no search term holds. The first call makes them
+    // all; later calls only read, and may come from several threads at once.
     QStringView searchText(qsizetype report);
 
     const std::vector<ReportAlbum::ID>& albumIDs();
@@ -79,8 +80,14 @@ private:
     std::array<std::optional<TrackKeyColumn>, static_cast<std::size_t>(TrackSortKey::track) + 1> columns_;
     std::optional<QLocale> textLocale_;
     std::optional<LocalizedStandardOrder> textOrder_;
-    QString searchTexts_;
-    std::vector<qsizetype> searchEnds_;
+    // The search texts of a range of reports, folded at once, joined by line breaks, with the end of each.
+    struct SearchRange {
+        std::size_t first = 0;
+        QString texts;
+        std::vector<qsizetype> ends;
+    };
+    // The ranges in report order, each starting where the one before ended; none before the texts are made.
+    std::vector<SearchRange> searchRanges_;
     std::optional<std::vector<ReportAlbum::ID>> albumIDs_;
     std::optional<ReportSource> albumsSource_;
     std::optional<QLocale> albumsLocale_;

@@ -164,6 +164,10 @@ void TracksTable::setContent(const CatalogueContent& content) {
     else
         setSortIndicator(TrackTableModel::columnOf(order.first().key), order.first().direction);
     selectFromModel();
+    refreshOverlay();
+}
+
+void TracksTable::refreshOverlay() {
     setOverlayShown(rows_->rowCount() == 0 && !state_.model().isBusy());
 }
 
@@ -226,6 +230,10 @@ void AlbumsTable::setContent(const CatalogueContent& content) {
     else
         setSortIndicator(AlbumTableModel::columnOf(order.first().key), order.first().direction);
     selectFromState();
+    refreshOverlay();
+}
+
+void AlbumsTable::refreshOverlay() {
     setOverlayShown(rows_->rowCount() == 0 && !state_.model().isBusy());
 }
 

@@ -68,6 +68,8 @@ public:
     void setContent(const CatalogueContent& content);
     // Selects the rows of the model's selection.
     void selectFromModel();
+    // Shows the empty-table overlay when no row is shown and the model is idle.
+    void refreshOverlay();
     QMenu* contextMenu(const QPoint& point) override;
 
 private:
@@ -86,6 +88,8 @@ public:
     // Shows the albums sorted by the album list order and selects the selected albums.
     void setContent(const CatalogueContent& content);
     void selectFromState();
+    // Shows the empty-table overlay when no album is shown and the model is idle.
+    void refreshOverlay();
     QMenu* contextMenu(const QPoint& point) override;
     // Double-click or Return: opens the album when exactly one is selected.
     void primaryAction();

@@ -156,6 +156,27 @@ TEST_F(CatalogueWindowTest, DropsPassFilesAndFoldersAndRefuseOtherLinks) {
     EXPECT_EQ(titles, QStringList({"a", "a", "b"})) << app->model().issue().value_or("").toStdString();
 }
 
+TEST_F(CatalogueWindowTest, TheEmptyTableOverlayFollowsTheBusyState) {
+    auto app = startApp({makeReport({.seed = "a"})});
+    ASSERT_TRUE(waitUntil([&] { return !app->model().loading(); }));
+    CatalogueWindow& window = app->window();
+    TracksTable& table =
+        *test::part<TracksTable>(test::part<CatalogueWindowPanes>(window, "panes"), "tracksTable");
+    auto* overlay = test::part<ContentUnavailableView>(table, "emptyOverlay");
+    test::part<QLineEdit>(window, "searchField")->setText("nobody");
+    EXPECT_TRUE(overlay->isVisible());
+    // A work unit that finds no audio leaves the reports as they are: only the busy state comes and goes.
+    const QString folder = test::testRoot() + "/silent";
+    QDir().mkpath(folder);
+    app->model().analyzeFiles({QUrl::fromLocalFile(folder)});
+    ASSERT_TRUE(app->model().isBusy());
+    EXPECT_FALSE(overlay->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !app->model().isBusy(); }, 60000));
+    EXPECT_EQ(app->model().reports().size(), 1);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(table.model()->rowCount(), 0);
+}
+
 TEST_F(CatalogueWindowTest, HeaderClicksAndSearchReorderAndFilterTheRows) {
     auto app =
         startApp({makeReport({.seed = "a", .title = "Track 10", .artist = "Zed", .measuredAt = 3 * 86400.0}),

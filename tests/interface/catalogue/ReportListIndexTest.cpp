@@ -6,12 +6,15 @@
 #include "interface/catalogue/ReportListIndex.h"
 #include "interface/catalogue/CatalogueWindowState.h"
 #include "platform/text/TextOrder.h"
+#include "reports/ReportStorage.h"
 #include "support/EnglishLocale.h"
 #include "support/ModelFixture.h"
 #include "support/QtPrinters.h"
 #include "support/SampleReports.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -290,6 +293,50 @@ TEST_F(ReportListIndexTest, SearchFindsTheReportsWithEveryTermInOneOfTheirFields
         found.sort();
         expected.sort();
         EXPECT_EQ(found, expected) << query;
+    }
+}
+
+TEST_F(ReportListIndexTest, ALargeListIsSearchedInRangesWithTheMatchesInTheGivenOrder) {
+    // Large enough to be searched in several ranges at once.
+    const QList<TonwickReport> tricky = trickyReports();
+    test::ModelFixture loaded;
+    // Written straight into the folder: saving each one safely would take far longer than the search.
+    QDir().mkpath(loaded.storage.directory.toLocalFile());
+    for (qsizetype i = 0; i < 33000; ++i) {
+        TonwickReport report = tricky[i % tricky.size()];
+        report.id = QString("large %1").arg(i);
+        report.metadata.title += QString(" %1").arg(i);
+        QFile file(loaded.storage.directory.toLocalFile() + "/" + ReportStorage::reportFileName(report.id));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(report.toJson().dump()));
+    }
+    loaded.load();
+    ASSERT_EQ(loaded.model->reports().size(), 33000);
+    CatalogueWindowState state(*loaded.model);
+    std::vector<qsizetype> indices;
+    std::vector<QStringList> foldedFields;
+    for (qsizetype i = loaded.model->reports().size() - 1; i >= 0; --i) {
+        indices.push_back(i);
+        QStringList folded;
+        for (QStringView field : searchFields(loaded.model->reports()[i]))
+            folded.append(foldForContainment(field));
+        foldedFields.push_back(folded);
+    }
+    for (const char* query : {"1", "\u00E9cho 7", "track 3999", "zz"}) {
+        state.setQuery(QString::fromUtf8(query));
+        QStringList terms;
+        for (const QString& term : searchTerms(state.query()))
+            terms.append(foldForContainment(term));
+        std::vector<qsizetype> expected;
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            const QStringList& fields = foldedFields[i];
+            if (std::all_of(terms.begin(), terms.end(), [&](const QString& term) {
+                    return std::any_of(fields.begin(), fields.end(),
+                                       [&](const QString& field) { return field.contains(term); });
+                }))
+                expected.push_back(indices[i]);
+        }
+        EXPECT_EQ(state.matchingReports(indices), expected) << query;
     }
 }
 
