@@ -116,7 +116,8 @@ TEST_F(DiscChooserTest, AMountFailureIsShownUnderTheEmptyStateAndRefreshTriesThe
 
     part<QPushButton>("refreshButton")->click();
     ASSERT_TRUE(settles([&] { return failed.size() == 2; }));
-    EXPECT_TRUE(shows(failure));
+    // The failure line is part of the empty state, which the refresh's listing hides until it arrives.
+    EXPECT_TRUE(settles([&] { return shows(failure); }));
 }
 
 TEST_F(DiscChooserTest, WithoutADiscItAsksForOne) {
