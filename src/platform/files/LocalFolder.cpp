@@ -172,6 +172,23 @@ void moveEntry(const QByteArray& from, const QByteArray& to) {
         throwFileError("cannot move " + from.toStdString() + " to", to, errno);
 }
 
+bool exchangeEntries(const QByteArray& first, const QByteArray& second) {
+    if (::renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    const int error = errno;
+    // A layered file system refuses to exchange an entry of a lower layer with EXDEV, though one rename of it
+    // (copying it up) works.
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV)
+        return false;
+    throwFileError("cannot swap " + first.toStdString() + " with", second, error);
+}
+
+void flushFolder(const QByteArray& path) {
+    const FileDescriptor folder = openFolder(path);
+    if (::fsync(folder.get()) != 0)
+        throwFileError("cannot flush the folder", path, errno);
+}
+
 bool isPackageName(const QByteArray& folderName) {
     const qsizetype dot = folderName.lastIndexOf('.');
     return dot > 0 && folderName.mid(dot + 1).toLower() == "app";

@@ -12,7 +12,7 @@ namespace tonwick {
 // The names of the folder's entries in listing order, without "." and "..".
 QList<QByteArray> listFolder(const QByteArray& path);
 
-// Opens a folder for readRegularFileAt, listFolderEntries and readEntryStatusAt.
+// Opens a folder for readRegularFileAt, listFolderEntries, readEntryStatusAt and flushing.
 FileDescriptor openFolder(const QByteArray& path);
 
 // The entry `name` of an open folder opened as a folder, links followed as listFolder(path) follows them,
@@ -51,6 +51,14 @@ void removeFolderTree(const QByteArray& path);
 
 // Renames the entry at `from` to `to` on the same file system, never replacing what is at `to` (EEXIST).
 void moveEntry(const QByteArray& from, const QByteArray& to);
+
+// Swaps the entries at `first` and `second` on one file system in one step, so that neither path is ever
+// missing. False, with nothing changed, when the file system cannot swap these two entries; throws for any
+// other failure.
+bool exchangeEntries(const QByteArray& first, const QByteArray& second);
+
+// Flushes the folder's own entries to the disk, so that a rename or swap inside it outlives a power loss.
+void flushFolder(const QByteArray& path);
 
 // Application bundles are the one kind of package here: folders named "<name>.app", in any case.
 bool isPackageName(const QByteArray& folderName);

@@ -3,52 +3,44 @@
 // cannot swap these entries (the caller may then fall back to two renames), 1 for any other failure, 2 for
 // wrong use.
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/files/FileErrorDescription.h"
+#include "platform/files/LocalFolder.h"
+#include "platform/files/LocalPath.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
+#include <filesystem>
 
 namespace {
 
 constexpr int unsupportedStatus = 3;
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The swap is durable only once the folders that name the two entries are on the disk.
-void flushFolder(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace tonwick;
     if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
         std::fputs("usage: tonwick-exchange FIRST SECOND\n", stderr);
         return 2;
     }
-    if (::renameat2(AT_FDCWD, argv[1], AT_FDCWD, argv[2], RENAME_EXCHANGE) != 0) {
-        const int error = errno;
-        std::fprintf(stderr, "tonwick-exchange: cannot swap %s and %s: %s\n", argv[1], argv[2],
-                     std::strerror(error));
-        // A layered file system refuses to exchange an entry of a lower layer with EXDEV, though one rename
-        // of it (copying it up) works.
-        const bool unsupported =
-            error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV;
-        return unsupported ? unsupportedStatus : 1;
+    const QByteArray first = argv[1];
+    const QByteArray second = argv[2];
+    try {
+        if (!exchangeEntries(first, second)) {
+            std::fprintf(stderr, "tonwick-exchange: the file system cannot swap %s and %s\n", argv[1],
+                         argv[2]);
+            return unsupportedStatus;
+        }
+    } catch (const std::filesystem::filesystem_error& failure) {
+        std::fprintf(stderr, "tonwick-exchange: %s\n", qPrintable(fileErrorDescription(failure)));
+        return 1;
     }
-    flushFolder(folderOf(argv[1]));
-    flushFolder(folderOf(argv[2]));
+    // The swap has happened either way; a folder that cannot be flushed leaves it as durable as its file
+    // system makes it on its own.
+    for (const QByteArray& path : {first, second}) {
+        try {
+            flushFolder(parentPath(path));
+        } catch (const std::filesystem::filesystem_error&) {
+        }
+    }
     return 0;
 }
