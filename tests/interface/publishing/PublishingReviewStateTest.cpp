@@ -22,13 +22,8 @@ class PublishingReviewStateTest : public ::testing::Test {
 protected:
     // The sheet's state over the reports, with the ready ones as the model would give them.
     PublishingReviewState& open(QList<TonwickReport> reports, QList<TonwickReport> ready) {
-        state = std::make_unique<PublishingReviewState>(
-            std::move(reports), std::move(ready),
-            PublishingReviewState::Setup{
-                .openReport = [this](TonwickReport report) { opened.push_back(report); },
-                .publish = [this](QString key) { published.push_back(key); },
-                .keys = services.keys(),
-                .connection = services.connection()});
+        state = std::make_unique<PublishingReviewState>(std::move(reports), std::move(ready),
+                                                        services.reviewSetup(opened, published));
         state->loadSavedKey();
         return *state;
     }

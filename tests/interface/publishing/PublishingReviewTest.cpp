@@ -28,13 +28,8 @@ using test::settles;
 class PublishingReviewTest : public ::testing::Test {
 protected:
     void open(QList<TonwickReport> reports, QList<TonwickReport> ready) {
-        sheet = std::make_unique<PublishingReview>(
-            std::move(reports), std::move(ready),
-            PublishingReviewState::Setup{
-                .openReport = [this](TonwickReport report) { opened.push_back(report); },
-                .publish = [this](QString key) { published.push_back(key); },
-                .keys = services.keys(),
-                .connection = services.connection()});
+        sheet = std::make_unique<PublishingReview>(std::move(reports), std::move(ready),
+                                                   services.reviewSetup(opened, published));
         sheet->show();
         ASSERT_TRUE(
             settles([&] { return !sheet->state().checkingKey() || sheet->state().ready().isEmpty(); }));

@@ -2,6 +2,7 @@
 // The publishing views' tests: a key store in memory, a catalogue service scripted on the loopback
 // interface, and the key and the answers they use.
 
+#include "interface/publishing/PublishingReviewState.h"
 #include "publishing/PublishingKeyStore.h"
 #include "publishing/TonwickConnection.h"
 #include "support/InMemoryKeyStore.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace tonwick::test {
 
@@ -31,6 +33,14 @@ struct PublishingServices {
                                  TonwickConnection::PlainLoopbackForTesting{});
     }
     PublishingKeyStore keys() const { return PublishingKeyStore(store); }
+    // The review's set-up over these services, noting each opened report and each key publishing asked for.
+    PublishingReviewState::Setup reviewSetup(std::vector<TonwickReport>& opened,
+                                             std::vector<QString>& published) const {
+        return {.openReport = [&opened](TonwickReport report) { opened.push_back(report); },
+                .publish = [&published](QString key) { published.push_back(key); },
+                .keys = keys(),
+                .connection = connection()};
+    }
 
     void storeLocalKey(const QString& key = publishingKey) const { keys().saveKey(key); }
     void storeEarlierKey(const QString& key = publishingKey) const {
